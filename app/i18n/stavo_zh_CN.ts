@@ -1,0 +1,47 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name></name>
+    <message id="label__ok">
+        <source>OK</source>
+        <translation>確定</translation>
+    </message>
+    <message id="label__cancel">
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message id="label__settings">
+        <source>Settings</source>
+        <translation>設定</translation>
+    </message>
+    <message id="label__language">
+        <source>Language</source>
+        <translation>語言</translation>
+    </message>
+    <message id="label__unknown">
+        <source>Unknown</source>
+        <translation>未知</translation>
+    </message>
+    <message id="settingsPage__version">
+        <source>Version: %1 %2</source>
+        <translation>版本: %1 %2</translation>
+    </message>
+    <message id="settingsPage__languageName">
+        <source>English</source>
+        <translation>簡体中文</translation>
+    </message>
+    <message id="settingsLanguage__pleaseSelect">
+        <source>Please select a language</source>
+        <translation>請選擇語言</translation>
+    </message>
+    <message id="topMenu__sessionRoom">
+        <source>Session Room</source>
+        <translation>演講室</translation>
+    </message>
+    <message id="topMenu__uploadPresentation">
+        <source>Upload Presentation</source>
+        <translation>上傳文件</translation>
+    </message>
+</context>
+</TS>

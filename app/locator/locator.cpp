@@ -1,0 +1,51 @@
+#include "locator.h"
+
+#include "base_and_locator/setup.h"
+#include "core/utilities/auth_helper.h"
+#include "core/utilities/root_layout_page_helper.h"
+#include "core/utilities/top_bar_helper.h"
+#include "nv_event_bus/event_bus.h"
+#include "nv_navigation_service/navigation_service.h"
+#include "nv_version_service/version_service.h"
+#include "ui/home_page/home_page.h"
+#include "ui/root/root_view_mdl.h"
+#include "view_models.h"
+
+namespace {
+
+// The package information the platform reports: this build's version and build number.
+PackageInfo packageInfo()
+{
+    return {QStringLiteral(STAVO_VERSION), QStringLiteral(STAVO_BUILD_NUMBER)};
+}
+
+template<typename T, typename... Args>
+std::function<std::shared_ptr<T>()> make(Args... args)
+{
+    return [=] { return std::make_shared<T>(args...); };
+}
+
+} // namespace
+
+QCoro::Task<> setupLocator()
+{
+    auto &locator = Locator::instance();
+
+    // 1
+    locator.registerSingleton(std::make_shared<VersionService>(packageInfo));
+    // 7
+    co_await setup<AuthHelper>(make<AuthHelper>());
+    // 15
+    co_await setup<NavigationService>(make<NavigationService>());
+    // 16
+    co_await setup<RootViewMdl>([] { return std::make_shared<RootViewMdl>(locate<NavigationService>()); });
+    // 17
+    co_await setup<EventBus>(make<EventBus>());
+    // 21
+    co_await setup<RootLayoutPageHelper>(
+        [] { return std::make_shared<RootLayoutPageHelper>([] { return Page::of<HomePage>(QStringLiteral("home")); }); });
+    // 22
+    co_await setup<TopBarHelper>(make<TopBarHelper>());
+    // 23
+    setupViewModels();
+}

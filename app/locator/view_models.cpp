@@ -1,0 +1,23 @@
+#include "view_models.h"
+
+#include "base_and_locator/locator.h"
+#include "ui/feature_page/feature_page_view_mdl.h"
+#include "ui/home_page/home_page_view_mdl.h"
+#include "ui/root_layout/root_layout_body_view_mdl.h"
+
+namespace {
+
+template<typename T>
+void factory()
+{
+    Locator::instance().registerFactory<T>([] { return std::make_shared<T>(); });
+}
+
+} // namespace
+
+void setupViewModels()
+{
+    factory<FeaturePageViewMdl>();
+    factory<HomePageViewMdl>();
+    factory<RootLayoutBodyViewMdl>();
+}

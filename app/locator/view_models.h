@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers one factory per view model; each lookup makes a new one.
+void setupViewModels();

@@ -1,0 +1,64 @@
+#include "app_routes.h"
+
+#include <QHash>
+
+namespace {
+
+QWidget *buildsNothing()
+{
+    return nullptr;
+}
+
+struct Router {
+    QStringList order;
+    QHash<QString, std::function<QWidget *()>> handlers;
+};
+
+Router &router()
+{
+    static Router instance;
+    return instance;
+}
+
+} // namespace
+
+namespace AppRoutes {
+
+QList<AppRoute> routes()
+{
+    return {
+        {QStringLiteral("/"), buildsNothing},
+        {QStringLiteral("/stavo/dashboardPage"), buildsNothing},
+        {QStringLiteral("/stavo"), buildsNothing},
+        {QStringLiteral("/stavo/sessionPage"), buildsNothing},
+        {QStringLiteral("/stavo/settingsPage"), buildsNothing},
+        {QStringLiteral("/stavo/speakerPage"), buildsNothing},
+        {QStringLiteral("/stavo/payPage"), buildsNothing},
+    };
+}
+
+std::function<QWidget *()> notFoundHandler()
+{
+    return buildsNothing;
+}
+
+} // namespace AppRoutes
+
+namespace AppRouterHelper {
+
+void setupRoutes(std::function<QWidget *()> /*notFoundHandler: received, not installed*/, const QList<AppRoute> &routes)
+{
+    auto &r = router();
+    for (const auto &route : routes) {
+        if (!r.handlers.contains(route.path))
+            r.order.append(route.path);
+        r.handlers.insert(route.path, route.handler);
+    }
+}
+
+QStringList definedPaths()
+{
+    return router().order;
+}
+
+} // namespace AppRouterHelper

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+
+#include <optional>
+
+class QWidget;
+
+// One text style of the theme: size in points, weight and colour.
+struct TextStyle {
+    qreal pointSize = 14;
+    bool bold = false;
+    std::optional<QColor> color; // empty: the toolkit's default
+
+    QFont font(QFont base = {}) const;
+    // Gives `widget` this style's font and text colour.
+    void applyTo(QWidget *widget) const;
+};
+
+struct TextTheme {
+    TextStyle displayLarge, displayMedium, displaySmall;
+    TextStyle headlineMedium, headlineSmall;
+    TextStyle titleLarge, titleMedium, titleSmall;
+    TextStyle bodyLarge, bodyMedium, bodySmall;
+};
+
+// The program's light theme: the one place the views read colours and text styles from.
+struct MainTheme {
+    QColor primary;
+    QColor lightPrimary;
+    QColor darkPrimary;
+    QColor pageBackground;
+    QColor card;
+    QColor highlight;
+    QColor icon;
+    qreal visualDensity = 0.5;
+
+    QColor appBarBackground;
+    QColor appBarIcon;
+    TextStyle appBarTitle;
+
+    TextTheme textTheme;        // body text theme
+    TextTheme primaryTextTheme; // text on the primary colour
+};
+
+const MainTheme &mainTheme();

@@ -1,0 +1,75 @@
+#include "host_window.h"
+#include "module_loader.h"
+#include "plugin_api/documents_folder.h"
+#include "plugins/browser_plugin.h"
+#include "plugins/connectivity_plugin.h"
+#include "plugins/hot_key_plugin.h"
+#include "plugins/permission_plugin.h"
+#include "plugins/secure_storage_plugin.h"
+#include "plugins/window_front_plugin.h"
+#include "plugins/window_info_plugin.h"
+#include "single_instance.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+QString currentUser()
+{
+    const auto user = qEnvironmentVariable("USER");
+    return user.isEmpty() ? qEnvironmentVariable("USERNAME") : user;
+}
+
+void reportFailure(const QString &reason)
+{
+    std::fprintf(stderr, "stavo: %s\n", qPrintable(reason));
+    std::fflush(stderr);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Stavo"));
+    QApplication::setApplicationVersion(QStringLiteral(STAVO_VERSION));
+
+    SingleInstance instance(SingleInstance::keyFor(currentUser(), documentsFolder()));
+    if (!instance.claim())
+        return 1;
+
+    ModuleLoader loader(ModuleLoader::defaultPath());
+    const auto entry = loader.load();
+    if (!entry) {
+        reportFailure(loader.errorString());
+        return 1;
+    }
+
+    HostWindow window;
+    window.show();
+
+    ModuleStart start;
+    start.arguments = QApplication::arguments().mid(1);
+    start.plugins.connectivity = std::make_shared<QtConnectivityPlugin>();
+    start.plugins.secureStorage = std::make_shared<KeychainSecureStoragePlugin>(QStringLiteral("Stavo"));
+    start.plugins.hotKeys = std::make_shared<ShortcutHotKeyPlugin>(&window);
+    start.plugins.permissions = std::make_shared<DesktopPermissionPlugin>();
+    start.plugins.browser = std::make_shared<DesktopBrowserPlugin>();
+    start.plugins.windowInfo = std::make_shared<MainWindowInfoPlugin>(&window);
+    start.plugins.windowFront = std::make_shared<MainWindowFrontPlugin>(&window);
+    start.showRoot = [&window](QWidget *root) { window.setContent(root); };
+    start.fail = [](const QString &reason) {
+        reportFailure(reason);
+        // Queued: the module may fail before the event loop runs, when exit() would be ignored.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(1); });
+    };
+
+    QObject::connect(&instance, &SingleInstance::showRequested, &window,
+                     [front = start.plugins.windowFront] { front->bringToFront(); });
+
+    entry(&start);
+    return QApplication::exec();
+}

@@ -1,0 +1,61 @@
+#include "secure_storage_plugin.h"
+
+#include <QCoro/QCoroSignal>
+#include <qt6keychain/keychain.h>
+
+#include <stdexcept>
+
+namespace {
+
+// Runs a keychain job to its end. Jobs delete themselves after finishing unless told otherwise.
+QCoro::Task<> run(QKeychain::Job &job)
+{
+    job.setAutoDelete(false);
+    job.start();
+    co_await qCoro(&job, &QKeychain::Job::finished);
+}
+
+SecureStorageError failure(const char *operation, const QString &key, const QKeychain::Job &job)
+{
+    return SecureStorageError(QStringLiteral("secure storage %1 of \"%2\" failed: %3")
+                                  .arg(QString::fromLatin1(operation), key, job.errorString())
+                                  .toStdString());
+}
+
+} // namespace
+
+KeychainSecureStoragePlugin::KeychainSecureStoragePlugin(QString service)
+    : _service(std::move(service))
+{
+}
+
+QCoro::Task<std::optional<QString>> KeychainSecureStoragePlugin::read(QString key)
+{
+    QKeychain::ReadPasswordJob job(_service);
+    job.setKey(key);
+    co_await run(job);
+    if (job.error() == QKeychain::EntryNotFound)
+        co_return std::nullopt;
+    if (job.error() != QKeychain::NoError)
+        throw failure("read", key, job);
+    co_return job.textData();
+}
+
+QCoro::Task<> KeychainSecureStoragePlugin::write(QString key, QString value)
+{
+    QKeychain::WritePasswordJob job(_service);
+    job.setKey(key);
+    job.setTextData(value);
+    co_await run(job);
+    if (job.error() != QKeychain::NoError)
+        throw failure("write", key, job);
+}
+
+QCoro::Task<> KeychainSecureStoragePlugin::remove(QString key)
+{
+    QKeychain::DeletePasswordJob job(_service);
+    job.setKey(key);
+    co_await run(job);
+    if (job.error() != QKeychain::NoError && job.error() != QKeychain::EntryNotFound)
+        throw failure("delete", key, job);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QLocalServer>
+#include <QObject>
+#include <QString>
+
+// One running program per user and documents folder. The first instance listens on a local socket
+// named after both; a later start connects to it, asks it to show its window, and ends.
+class SingleInstance : public QObject {
+    Q_OBJECT
+
+public:
+    static QString keyFor(const QString &user, const QString &documentsFolder);
+
+    explicit SingleInstance(QString key);
+
+    // Claims the name for this process. false when another live instance holds it; that instance
+    // has then been asked to come to the front.
+    bool claim();
+
+Q_SIGNALS:
+    void showRequested();
+
+private:
+    bool _askRunningToShow();
+    void _onConnection();
+
+    QString _key;
+    QLocalServer _server;
+};
