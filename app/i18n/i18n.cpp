@@ -42,16 +42,22 @@ std::unique_ptr<QTranslator> translatorFor(const QString &catalogue)
     return translator;
 }
 
+void ensureEnglish()
+{
+    auto &s = state();
+    if (!s.english) {
+        s.english = translatorFor(QStringLiteral("en_US"));
+        QCoreApplication::installTranslator(s.english.get());
+    }
+}
+
 void install(const QString &catalogue)
 {
     auto &s = state();
     if (s.chosen)
         QCoreApplication::removeTranslator(s.chosen.get());
     s.chosen.reset();
-    if (!s.english) {
-        s.english = translatorFor(QStringLiteral("en_US"));
-        QCoreApplication::installTranslator(s.english.get());
-    }
+    ensureEnglish();
     if (catalogue.startsWith(QStringLiteral("zh"))) {
         s.chosen = translatorFor(catalogue);
         QCoreApplication::installTranslator(s.chosen.get());
@@ -64,6 +70,8 @@ void install(const QString &catalogue)
 
 QString text(const char *id)
 {
+    // Texts asked for before the first load (a view made outside the root) are English.
+    ensureEnglish();
     return qtTrId(id);
 }
 

@@ -24,6 +24,8 @@ public:
     const std::shared_ptr<BaseViewMdl> &baseModel() const { return _model; }
     // Renders now if a render is pending; views call it where they need to be up to date at once.
     void renderIfPending();
+    // Asks for a render from the event loop, as a notification of the model would.
+    void rebuild() { scheduleRender(); }
 
 protected:
     BaseViewWidget(std::shared_ptr<BaseViewMdl> model, QWidget *parent);

@@ -7,6 +7,8 @@ class QLabel;
 
 // What a signed-in operator sees first: one centred line, the event's welcome text or "Welcome".
 class FeaturePage : public BaseView<FeaturePageViewMdl> {
+    Q_OBJECT
+
 public:
     explicit FeaturePage(QWidget *parent = nullptr, std::shared_ptr<FeaturePageViewMdl> model = {});
 

@@ -10,6 +10,8 @@ class QVBoxLayout;
 // The first page: the login page while nobody is signed in, otherwise the feature page. The choice
 // is made again at every render, so a sign-in that shows the home page anew leads to the feature page.
 class HomePage : public BaseView<HomePageViewMdl> {
+    Q_OBJECT
+
 public:
     explicit HomePage(QWidget *parent = nullptr, std::shared_ptr<HomePageViewMdl> model = {});
 

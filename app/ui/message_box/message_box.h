@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/models/message.h"
+#include "message_single_action_button.h"
+#include "status_icon.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -8,8 +10,6 @@
 #include <memory>
 
 #include <QLabel>
-class MessageSingleActionButton;
-class StatusIcon;
 
 // Shows one message: the status icon, the text in the large title style, and the action area, in an
 // amber box with rounded corners. Setting the message it already shows keeps its countdown running.

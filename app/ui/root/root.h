@@ -7,6 +7,8 @@ class RootLayout;
 
 // The application's root view: theme, catalogue, routes, and the root layout for the whole run.
 class Root : public BaseView<RootViewMdl> {
+    Q_OBJECT
+
 public:
     explicit Root(QWidget *parent = nullptr);
 

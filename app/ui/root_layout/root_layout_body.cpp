@@ -22,8 +22,12 @@ void RootLayoutBody::render()
         _pageKind.clear();
         return;
     }
-    if (_pageView && page->kind == _pageKind)
+    if (_pageView && page->kind == _pageKind) {
+        // The same kind of page shown anew keeps its view and model, and decides again what to show.
+        if (auto *view = qobject_cast<BaseViewWidget *>(_pageView.data()))
+            view->rebuild();
         return;
+    }
     delete _pageView;
     _pageView = page->make();
     _pageKind = page->kind;

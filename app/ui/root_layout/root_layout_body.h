@@ -10,6 +10,8 @@ class QVBoxLayout;
 // The page area. A page of another kind replaces the view shown (disposing its model); a page of
 // the kind already shown keeps the view, its state and its model.
 class RootLayoutBody : public BaseView<RootLayoutBodyViewMdl> {
+    Q_OBJECT
+
 public:
     explicit RootLayoutBody(QWidget *parent = nullptr, std::shared_ptr<RootLayoutBodyViewMdl> model = {});
 

@@ -1,0 +1,167 @@
+#include "core/utilities/root_layout_page_helper.h"
+#include "core/utilities/window_size_service.h"
+#include "i18n/i18n.h"
+#include "support/app_registry.h"
+#include "support/screenshot.h"
+#include "ui/base_view/base_view.h"
+#include "ui/home_page/home_page.h"
+#include "ui/login_page/login_page.h"
+#include "ui/message_box/message_box.h"
+#include "ui/message_box/message_single_action_button.h"
+#include "ui/root/root.h"
+#include "ui/root_layout/root_layout.h"
+#include "ui/root_layout/root_layout_body.h"
+
+#include <QTest>
+
+namespace {
+
+class ProbeViewMdl : public BaseViewMdl {
+public:
+    ProbeViewMdl() { ++made; }
+    inline static int made = 0;
+    int ready = 0;
+};
+
+// Stands for any page: counts its renders and how often it became ready.
+class ProbePage : public BaseView<ProbeViewMdl> {
+public:
+    ProbePage() : BaseView(nullptr, std::make_shared<ProbeViewMdl>()) { lastModel = modelPtr(); }
+    int renders = 0;
+    inline static std::weak_ptr<ProbeViewMdl> lastModel;
+
+protected:
+    void modelReady() override { ++model().ready; }
+    void render() override { ++renders; }
+};
+
+Page probePage()
+{
+    return Page::of<ProbePage>(QStringLiteral("speaker"));
+}
+
+RootLayoutBody *showBody(std::unique_ptr<RootLayout> &layout)
+{
+    layout = std::make_unique<RootLayout>();
+    layout->resize(1280, 720);
+    layout->show();
+    QCoreApplication::processEvents();
+    layout->body()->renderIfPending();
+    return layout->body();
+}
+
+} // namespace
+
+class TestPageShell : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void bodyStartsWithHomeAndKeepsTheChosenPage()
+    {
+        AppRegistry registry;
+        std::unique_ptr<RootLayout> layout;
+        auto *body = showBody(layout);
+        QCOMPARE(body->pageKind(), QStringLiteral("home"));
+        QVERIFY(qobject_cast<HomePage *>(body->pageView()));
+        QCOMPARE(layout->topBarArea()->height(), RootLayout::topBarHeight);
+
+        const auto homeModel = static_cast<HomePage *>(body->pageView())->modelPtr();
+        locate<RootLayoutPageHelper>()->changePage(probePage());
+        QTRY_COMPARE(body->pageKind(), QStringLiteral("speaker"));
+        QVERIFY(homeModel->isDisposed()); // the page of the old kind went with its model
+
+        // The body is made anew (the root re-rendered): the chosen page stays.
+        body = showBody(layout);
+        QTRY_COMPARE(body->pageKind(), QStringLiteral("speaker"));
+    }
+
+    void pageChosenBeforeTheBodyExistsIsShownWhenItAttaches()
+    {
+        AppRegistry registry;
+        locate<RootLayoutPageHelper>()->changePage(probePage());
+        std::unique_ptr<RootLayout> layout;
+        auto *body = showBody(layout);
+        QTRY_COMPARE(body->pageKind(), QStringLiteral("speaker"));
+    }
+
+    void samePageKindKeepsViewAndModel()
+    {
+        AppRegistry registry;
+        std::unique_ptr<RootLayout> layout;
+        auto *body = showBody(layout);
+        const auto helper = locate<RootLayoutPageHelper>();
+        helper->changePage(probePage());
+        QTRY_COMPARE(body->pageKind(), QStringLiteral("speaker"));
+        auto *shown = static_cast<ProbePage *>(body->pageView());
+        QTRY_VERIFY(shown->renders >= 1);
+        const int madeBefore = ProbeViewMdl::made;
+        const int rendersBefore = shown->renders;
+
+        helper->changePage(probePage());
+        QTRY_VERIFY(shown->renders > rendersBefore); // shown anew: it renders again...
+        QCOMPARE(body->pageView(), shown);            // ...in the same view
+        QCOMPARE(ProbeViewMdl::made, madeBefore);     // no new model was made for it
+        QCOMPARE(shown->modelPtr()->ready, 1);        // and the kept one did not become ready again
+    }
+
+    void languageChangeRendersEveryScreenAtOnce()
+    {
+        AppRegistry registry;
+        Root root;
+        root.resize(1280, 720);
+        root.show();
+        locate<RootLayoutPageHelper>()->changePage(probePage());
+        QTRY_COMPARE(root.layout()->body()->pageKind(), QStringLiteral("speaker"));
+        auto *page = static_cast<ProbePage *>(root.layout()->body()->pageView());
+        QTRY_VERIFY(page->renders >= 1);
+        const int rendersBefore = page->renders;
+
+        // A second screen, outside the root's own tree.
+        MessageBox box;
+        box.setMessage(std::make_shared<MessageSingleAction>(QStringLiteral("x"), MessageStatus::tips, std::chrono::seconds(5),
+                                                             [] {}));
+        box.show();
+        QCOMPARE(box.actionButton()->text(), QStringLiteral("OK (5)"));
+
+        const QLocale zhTW(QLocale::Chinese, QLocale::TraditionalHanScript, QLocale::Taiwan);
+        locate<RootViewMdl>()->changeLocale(zhTW);
+        QTRY_COMPARE(box.actionButton()->text(), QStringLiteral("確定 (5)"));
+        QTRY_VERIFY(page->renders > rendersBefore);
+        QCOMPARE(I18n::of().labelSettings(), QStringLiteral("設定"));
+
+        locate<RootViewMdl>()->changeLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+        QTRY_COMPARE(box.actionButton()->text(), QStringLiteral("OK (5)"));
+    }
+
+    void homePageScreenshot()
+    {
+        AppRegistry registry;
+        Root root;
+        root.resize(1280, 720);
+        root.show();
+        QTRY_VERIFY(qobject_cast<HomePage *>(root.layout()->body()->pageView()));
+        saveScreenshot(&root, QStringLiteral("home_page_signed_out"));
+    }
+
+    void minimumWindowSizeNeedsAScreen_data()
+    {
+        QTest::addColumn<bool>("onScreen");
+        QTest::newRow("on a screen") << true;
+        QTest::newRow("no screen") << false;
+    }
+
+    void minimumWindowSizeNeedsAScreen()
+    {
+        QFETCH(bool, onScreen);
+        auto window = std::make_shared<FakeWindowInfo>();
+        if (!onScreen)
+            window->info.screenFrame.reset();
+        runTask(WindowSizeService(window).initialize());
+        QCOMPARE(window->minimumSize.has_value(), onScreen);
+        if (onScreen)
+            QCOMPARE(*window->minimumSize, QSize(1300, 700));
+    }
+};
+
+QTEST_MAIN(TestPageShell)
+#include "tst_page_shell.moc"
