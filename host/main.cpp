@@ -1,3 +1,4 @@
+#include "first_frame_probe.h"
 #include "host_window.h"
 #include "module_loader.h"
 #include "plugin_api/documents_folder.h"
@@ -60,7 +61,12 @@ int main(int argc, char *argv[])
     start.plugins.browser = std::make_shared<DesktopBrowserPlugin>();
     start.plugins.windowInfo = std::make_shared<MainWindowInfoPlugin>(&window);
     start.plugins.windowFront = std::make_shared<MainWindowFrontPlugin>(&window);
-    start.showRoot = [&window](QWidget *root) { window.setContent(root); };
+    FirstFrameProbe firstFrame;
+    start.showRoot = [&window, &firstFrame](QWidget *root) {
+        window.setContent(root);
+        if (FirstFrameProbe::requested())
+            firstFrame.watch(root);
+    };
     start.fail = [](const QString &reason) {
         reportFailure(reason);
         // Queued: the module may fail before the event loop runs, when exit() would be ignored.

@@ -1,0 +1,93 @@
+#include "plugins/connectivity_plugin.h"
+#include "plugins/hot_key_plugin.h"
+#include "plugins/permission_plugin.h"
+#include "plugins/secure_storage_plugin.h"
+#include "plugins/window_front_plugin.h"
+#include "plugins/window_info_plugin.h"
+
+#include <QCoro/QCoroTask>
+#include <QTest>
+#include <QUuid>
+#include <QWidget>
+
+namespace {
+
+template<typename T>
+T await(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+} // namespace
+
+class TestHostPlugins : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void secureStorageRoundTripsThroughTheRealKeyring()
+    {
+        KeychainSecureStoragePlugin storage(QStringLiteral("Stavo test ") + QUuid::createUuid().toString(QUuid::Id128));
+        QCOMPARE(await(storage.read(QStringLiteral("access_token"))), std::nullopt);
+
+        const QString token = QStringLiteral("eyJhbGciOi.Jpc3MiOiJ.sig-中文");
+        QCoro::waitFor(storage.write(QStringLiteral("access_token"), token));
+        QCOMPARE(await(storage.read(QStringLiteral("access_token"))), std::optional<QString>(token));
+
+        QCoro::waitFor(storage.write(QStringLiteral("access_token"), QStringLiteral("second")));
+        QCOMPARE(await(storage.read(QStringLiteral("access_token"))), std::optional<QString>(QStringLiteral("second")));
+
+        QCoro::waitFor(storage.remove(QStringLiteral("access_token")));
+        QCOMPARE(await(storage.read(QStringLiteral("access_token"))), std::nullopt);
+        QCoro::waitFor(storage.remove(QStringLiteral("access_token"))); // removing nothing is fine
+    }
+
+    void connectivityWithoutKnowledgeCountsAsConnected()
+    {
+        QtConnectivityPlugin connectivity;
+        QVERIFY(connectivity.isConnected());
+    }
+
+    void storagePermissionIsGrantedOnTheDesktop()
+    {
+        DesktopPermissionPlugin permissions;
+        QCOMPARE(await(permissions.request(Permission::storage)), PermissionStatus::granted);
+    }
+
+    void hotKeysRegisterAndUnregisterAll()
+    {
+        QWidget window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ShortcutHotKeyPlugin hotKeys(&window);
+        int sessionRoom = 0;
+        hotKeys.registerHotKey(QStringLiteral("a"), QKeySequence(QStringLiteral("Ctrl+S")), [&] { ++sessionRoom; });
+        hotKeys.registerHotKey(QStringLiteral("b"), QKeySequence(QStringLiteral("Ctrl+U")), [] {});
+        QCOMPARE(hotKeys.registeredCount(), 2);
+        QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(sessionRoom, 1);
+
+        QCoro::waitFor(hotKeys.unregisterAll());
+        QCOMPARE(hotKeys.registeredCount(), 0);
+        QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(sessionRoom, 1);
+    }
+
+    void windowPluginsSetMinimumAndRestore()
+    {
+        QWidget window;
+        window.resize(1280, 720);
+        window.show();
+        MainWindowInfoPlugin info(&window);
+        QVERIFY(info.windowInfo().screenFrame.has_value());
+        info.setMinimumSize(QSize(1300, 700));
+        QCOMPARE(window.minimumSize(), QSize(1300, 700));
+
+        window.showMinimized();
+        MainWindowFrontPlugin front(&window);
+        front.bringToFront();
+        QVERIFY(!window.isMinimized());
+    }
+};
+
+QTEST_MAIN(TestHostPlugins)
+#include "tst_host_plugins.moc"

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Runs a command with a real, unlocked Secret Service: a private D-Bus session and gnome-keyring
+# with a throw-away home, so no real keyring is touched.
+set -euo pipefail
+if [ -z "${STAVO_IN_KEYRING_SESSION:-}" ]; then
+  export STAVO_IN_KEYRING_SESSION=1
+  exec dbus-run-session -- "$0" "$@"
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$HOME/.local/share/keyrings"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+# The password creates and unlocks the "login" collection.
+printf 'stavo-test' | gnome-keyring-daemon --components=secrets --daemonize --unlock >/dev/null
+"$@"

@@ -1,0 +1,162 @@
+// Starts the real `stavo` on the test's X display and checks its window from the outside, as the
+// window manager and the user see it.
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(10000);
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+int field(const QString &text, const QString &name)
+{
+    const QRegularExpression pattern(QRegularExpression::escape(name) + QStringLiteral(":\\s*(-?\\d+)"));
+    const auto match = pattern.match(text);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+// The program under test, with its own documents folder (which keys the single-instance lock).
+class Stavo {
+public:
+    explicit Stavo(const QString &documents, const QString &executable = qEnvironmentVariable("STAVO_EXECUTABLE"))
+    {
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("STAVO_DOCUMENTS_DIR"), documents);
+        process.setProcessEnvironment(environment);
+        process.start(executable, {});
+    }
+    ~Stavo()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+
+    // The program's mapped top-level window, once it has one.
+    QString window() const
+    {
+        for (int i = 0; i < 100; ++i) {
+            const auto ids = run(QStringLiteral("xdotool"),
+                                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                  QString::number(process.processId()), QStringLiteral("--name"), QStringLiteral("^Stavo$")})
+                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            if (!ids.isEmpty())
+                return ids.first();
+            QTest::qWait(100);
+        }
+        return {};
+    }
+
+    QProcess process;
+};
+
+QString windowState(const QString &window)
+{
+    return run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("WM_STATE")});
+}
+
+} // namespace
+
+class TestHostWindow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void windowTitleGeometryAndMinimumSize()
+    {
+        QTemporaryDir documents;
+        Stavo stavo(documents.path());
+        const auto window = stavo.window();
+        QVERIFY2(!window.isEmpty(), "no window titled Stavo appeared");
+
+        const auto info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+        QTRY_VERIFY(run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("WM_NORMAL_HINTS")})
+                        .contains(QStringLiteral("minimum size: 1300 by 700")));
+        const auto hints = run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("WM_NORMAL_HINTS")});
+        QVERIFY2(hints.contains(QStringLiteral("user specified location: 10, 10")), qPrintable(hints));
+        QCOMPARE(field(info, QStringLiteral("Absolute upper-left X")), 10);
+        QCOMPARE(field(info, QStringLiteral("Absolute upper-left Y")), 10);
+        // Made at 1280 by 720; the minimum width of 1300 then widens it.
+        const auto sized = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+        QCOMPARE(field(sized, QStringLiteral("Height")), 720);
+        QCOMPARE(field(sized, QStringLiteral("Width")), 1300);
+        QCOMPARE(run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window}).trimmed(), QStringLiteral("Stavo"));
+    }
+
+    void secondStartRestoresTheFirstAndExitsWithOne()
+    {
+        QTemporaryDir documents;
+        Stavo first(documents.path());
+        const auto window = first.window();
+        QVERIFY(!window.isEmpty());
+
+        run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), window});
+        QTRY_VERIFY(windowState(window).contains(QStringLiteral("Iconic")));
+
+        Stavo second(documents.path());
+        QVERIFY(second.process.waitForFinished(10000));
+        QCOMPARE(second.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.process.exitCode(), 1);
+
+        QTRY_VERIFY(windowState(window).contains(QStringLiteral("Normal")));
+        QTRY_COMPARE(run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed(), window);
+        QCOMPARE(first.process.state(), QProcess::Running);
+
+        // Another documents folder is another instance.
+        QTemporaryDir otherDocuments;
+        Stavo other(otherDocuments.path());
+        QVERIFY(!other.window().isEmpty());
+    }
+
+    void closingTheWindowExitsWithZero()
+    {
+        QTemporaryDir documents;
+        Stavo stavo(documents.path());
+        const auto window = stavo.window();
+        QVERIFY(!window.isEmpty());
+        run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("alt+F4")});
+        QVERIFY(stavo.process.waitForFinished(10000));
+        QCOMPARE(stavo.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(stavo.process.exitCode(), 0);
+    }
+
+    void moduleThatCannotBeLoadedExitsWithOne_data()
+    {
+        QTest::addColumn<QByteArray>("module");
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("not a library") << QByteArray("this is not a shared library");
+    }
+
+    void moduleThatCannotBeLoadedExitsWithOne()
+    {
+        QFETCH(QByteArray, module);
+        QTemporaryDir install;
+        const auto executable = install.filePath(QStringLiteral("stavo"));
+        QVERIFY(QFile::copy(qEnvironmentVariable("STAVO_EXECUTABLE"), executable));
+        if (!module.isNull()) {
+            QDir(install.path()).mkdir(QStringLiteral("data"));
+            QFile file(install.filePath(QStringLiteral("data/app.so")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(module);
+        }
+        QTemporaryDir documents;
+        Stavo stavo(documents.path(), executable);
+        QVERIFY(stavo.process.waitForFinished(10000));
+        QCOMPARE(stavo.process.exitCode(), 1);
+        const auto errors = QString::fromLocal8Bit(stavo.process.readAllStandardError());
+        QVERIFY2(errors.contains(QStringLiteral("stavo: cannot load the application module")), qPrintable(errors));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHostWindow)
+#include "tst_host_window.moc"
