@@ -7,12 +7,17 @@
 
 namespace {
 
+// A locked store may wait for a password prompt that nobody answers.
+constexpr std::chrono::seconds jobTimeout{30};
+
 // Runs a keychain job to its end. Jobs delete themselves after finishing unless told otherwise.
-QCoro::Task<> run(QKeychain::Job &job)
+QCoro::Task<> run(QKeychain::Job &job, const QString &key)
 {
     job.setAutoDelete(false);
     job.start();
-    co_await qCoro(&job, &QKeychain::Job::finished);
+    const auto finished = co_await qCoro(&job, &QKeychain::Job::finished, jobTimeout);
+    if (!finished)
+        throw SecureStorageError(QStringLiteral("secure storage did not answer for \"%1\"").arg(key).toStdString());
 }
 
 SecureStorageError failure(const char *operation, const QString &key, const QKeychain::Job &job)
@@ -33,7 +38,7 @@ QCoro::Task<std::optional<QString>> KeychainSecureStoragePlugin::read(QString ke
 {
     QKeychain::ReadPasswordJob job(_service);
     job.setKey(key);
-    co_await run(job);
+    co_await run(job, key);
     if (job.error() == QKeychain::EntryNotFound)
         co_return std::nullopt;
     if (job.error() != QKeychain::NoError)
@@ -46,7 +51,7 @@ QCoro::Task<> KeychainSecureStoragePlugin::write(QString key, QString value)
     QKeychain::WritePasswordJob job(_service);
     job.setKey(key);
     job.setTextData(value);
-    co_await run(job);
+    co_await run(job, key);
     if (job.error() != QKeychain::NoError)
         throw failure("write", key, job);
 }
@@ -55,7 +60,7 @@ QCoro::Task<> KeychainSecureStoragePlugin::remove(QString key)
 {
     QKeychain::DeletePasswordJob job(_service);
     job.setKey(key);
-    co_await run(job);
+    co_await run(job, key);
     if (job.error() != QKeychain::NoError && job.error() != QKeychain::EntryNotFound)
         throw failure("delete", key, job);
 }

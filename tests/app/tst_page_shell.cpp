@@ -5,6 +5,9 @@
 #include "support/screenshot.h"
 #include "ui/base_view/base_view.h"
 #include "ui/home_page/home_page.h"
+#include "ui/linear_page_layout/linear_page_layout.h"
+#include "ui/loading_progress_wave/loading_progress_wave.h"
+#include "ui/theme_data/main_theme.h"
 #include "ui/login_page/login_page.h"
 #include "ui/message_box/message_box.h"
 #include "ui/message_box/message_single_action_button.h"
@@ -12,6 +15,7 @@
 #include "ui/root_layout/root_layout.h"
 #include "ui/root_layout/root_layout_body.h"
 
+#include <QLabel>
 #include <QTest>
 
 namespace {
@@ -28,11 +32,18 @@ class ProbePage : public BaseView<ProbeViewMdl> {
 public:
     ProbePage() : BaseView(nullptr, std::make_shared<ProbeViewMdl>()) { lastModel = modelPtr(); }
     int renders = 0;
+    int postFrames = 0;
+    int rendersAtLastPostFrame = 0;
     inline static std::weak_ptr<ProbeViewMdl> lastModel;
 
 protected:
     void modelReady() override { ++model().ready; }
     void render() override { ++renders; }
+    void postFrame() override
+    {
+        ++postFrames;
+        rendersAtLastPostFrame = renders;
+    }
 };
 
 Page probePage()
@@ -102,6 +113,53 @@ private Q_SLOTS:
         QCOMPARE(body->pageView(), shown);            // ...in the same view
         QCOMPARE(ProbeViewMdl::made, madeBefore);     // no new model was made for it
         QCOMPARE(shown->modelPtr()->ready, 1);        // and the kept one did not become ready again
+    }
+
+    void notificationsCoalesceIntoOneRenderFollowedByPostFrame()
+    {
+        ProbePage page;
+        page.show();
+        QTRY_COMPARE(page.postFrames, 1);
+        QCOMPARE(page.renders, 1);
+        page.model().notifyListeners();
+        page.model().notifyListeners();
+        QTRY_COMPARE(page.postFrames, 2);
+        QCOMPARE(page.renders, 2);
+        QCOMPARE(page.rendersAtLastPostFrame, 2);
+    }
+
+    void viewDisposesItsModelWhenItGoes()
+    {
+        std::shared_ptr<ProbeViewMdl> model;
+        {
+            ProbePage page;
+            model = page.modelPtr();
+            QVERIFY(!model->isDisposed());
+        }
+        QVERIFY(model->isDisposed());
+    }
+
+    void linearPageLayoutAndLoadingWave()
+    {
+        auto *first = new QLabel(QStringLiteral("first"));
+        std::unique_ptr<LinearPageLayout> page(LinearPageLayout::defaultAppBar(QStringLiteral("Settings"), {first, new LoadingProgressWave}));
+        page->resize(600, 300);
+        page->show();
+        QCOMPARE(page->appBar()->findChild<QLabel *>(QStringLiteral("appBarTitle"))->text(), QStringLiteral("Settings"));
+        QCOMPARE(first->x(), 0); // start edge, no outer spacing
+        saveScreenshot(page.get(), QStringLiteral("linear_page_layout"));
+
+        QCOMPARE(LoadingProgressWave().color(), mainTheme().primary);
+        QCOMPARE(LoadingProgressWave(mainTheme().darkPrimary).color(), mainTheme().darkPrimary);
+        QCOMPARE(LoadingProgressWave().sizeHint().height(), 30);
+        for (qint64 t = 0; t <= 2400; t += 100) {
+            for (int bar = 0; bar < LoadingProgressWave::barCount; ++bar) {
+                const auto scale = LoadingProgressWave::barScale(bar, t);
+                QVERIFY(scale >= 0.4 - 1e-9 && scale <= 1.0 + 1e-9);
+                QCOMPARE(scale, LoadingProgressWave::barScale(bar, t + LoadingProgressWave::cycleMs)); // 1.2 s cycle
+            }
+        }
+        QVERIFY(LoadingProgressWave::barScale(0, 300) != LoadingProgressWave::barScale(1, 300)); // a wave, not a pulse
     }
 
     void languageChangeRendersEveryScreenAtOnce()

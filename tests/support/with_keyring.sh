@@ -14,4 +14,11 @@ mkdir -p "$HOME/.local/share/keyrings"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 # The password creates and unlocks the "login" collection.
 printf 'stavo-test' | gnome-keyring-daemon --components=secrets --daemonize --unlock >/dev/null
+# Wait until it serves the Secret Service: a request made earlier would have the bus start a second,
+# locked daemon, which then waits for a password prompt for ever.
+for _ in $(seq 100); do
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true' && break
+  sleep 0.05
+done
 "$@"

@@ -6,6 +6,7 @@
 #include "ui/root_layout/root_layout.h"
 #include "ui/theme_data/main_theme.h"
 
+#include <QPointer>
 #include <QVBoxLayout>
 
 Root::Root(QWidget *parent)
@@ -25,7 +26,10 @@ Root::Root(QWidget *parent)
 
     _initAppRouter();
     model().navigationService().setRootView(this);
-    model().setLocaleChangeSlot([this](const QLocale &locale) { _onLocaleChange(locale); });
+    model().setLocaleChangeSlot([root = QPointer<Root>(this)](const QLocale &locale) {
+        if (root)
+            root->_onLocaleChange(locale);
+    });
     // The toolkit's choice at start: the supported locale that best matches the system's.
     GeneratedLocalizationsDelegate::load(GeneratedLocalizationsDelegate::resolve(QLocale::system()));
 }
