@@ -5,7 +5,8 @@ function(stavo_target_defaults target)
     QT_NO_CAST_FROM_ASCII
     QT_NO_URL_CAST_FROM_STRING
     QT_NO_KEYWORDS
-    QT_NO_CAST_TO_ASCII)
+    QT_NO_CAST_TO_ASCII
+    JSON_USE_IMPLICIT_CONVERSIONS=0)
   if(STAVO_ASAN)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)

@@ -1,0 +1,237 @@
+#include "database.h"
+
+#include "docstore_exception.h"
+#include "durable_file.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace docstore {
+
+void Transaction::put(const QString &store, const Key &key, const Json &value)
+{
+    _changes.push_back({store, key, value.dump()});
+}
+
+void Transaction::remove(const QString &store, const Key &key)
+{
+    _changes.push_back({store, key, std::nullopt});
+}
+
+void Transaction::clear(const QString &store)
+{
+    if (const auto *records = _database._records(store)) {
+        for (const auto &[key, value] : *records)
+            _changes.push_back({store, key, std::nullopt});
+    }
+}
+
+Database::Database(QString path)
+    : _path(std::move(path))
+    , _file(_path)
+{
+}
+
+std::unique_ptr<Database> Database::open(const QString &path)
+{
+    std::unique_ptr<Database> database(new Database(path));
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath()))
+        throw DocstoreException(QStringLiteral("cannot create folder %1").arg(info.absolutePath()));
+
+    // A compaction interrupted after the old file went: the new one is complete.
+    const auto temporary = temporaryPath(path);
+    if (!info.exists() && QFile::exists(temporary))
+        durable::replaceFile(temporary, path);
+
+    database->_state = readJournal(path);
+    auto &state = database->_state;
+    if (state.corrupt && !state.header) {
+        // Unreadable from its first line: start again with an empty database.
+        if (QFile::exists(path) && !QFile::remove(path))
+            throw DocstoreException(QStringLiteral("cannot replace damaged %1").arg(path));
+        state = JournalState();
+    }
+    database->_openForAppend();
+    if (state.corrupt || state.needsCompaction())
+        database->compact();
+    if (state.version() < currentVersion)
+        database->_commit({}, true);
+    return database;
+}
+
+void Database::_openForAppend()
+{
+    _file.close();
+    if (!_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        throw DocstoreException(QStringLiteral("cannot open %1: %2").arg(_path, _file.errorString()));
+}
+
+QStringList Database::storeNames() const
+{
+    QStringList names;
+    for (const auto &[name, records] : _state.stores) {
+        if (!records.empty())
+            names << name;
+    }
+    return names;
+}
+
+int Database::recordCount(const QString &store) const
+{
+    const auto *records = _records(store);
+    return records ? static_cast<int>(records->size()) : 0;
+}
+
+const StoreRecords *Database::_records(const QString &store) const
+{
+    const auto it = _state.stores.find(store);
+    return it == _state.stores.end() ? nullptr : &it->second;
+}
+
+std::optional<Json> Database::get(const QString &store, const Key &key) const
+{
+    const auto *records = _records(store);
+    if (!records)
+        return std::nullopt;
+    const auto it = records->find(key);
+    if (it == records->end())
+        return std::nullopt;
+    return Json::parse(it->second);
+}
+
+std::vector<std::pair<Key, Json>> Database::find(const QString &store, const Finder &finder) const
+{
+    std::vector<std::pair<Key, Json>> found;
+    const auto *records = _records(store);
+    if (!records)
+        return found;
+    int toSkip = finder.offset.value_or(0);
+    for (const auto &[key, text] : *records) {
+        if (finder.limit && static_cast<int>(found.size()) >= *finder.limit)
+            break;
+        auto value = Json::parse(text);
+        if (!finder.filter.matches(value))
+            continue;
+        if (toSkip > 0) {
+            --toSkip;
+            continue;
+        }
+        found.emplace_back(key, std::move(value));
+    }
+    return found;
+}
+
+std::optional<std::pair<Key, Json>> Database::findFirst(const QString &store, const Filter &filter) const
+{
+    auto found = find(store, Finder{filter, std::nullopt, 1});
+    if (found.empty())
+        return std::nullopt;
+    return std::move(found.front());
+}
+
+int Database::count(const QString &store, const Filter &filter) const
+{
+    return static_cast<int>(find(store, Finder{filter, std::nullopt, std::nullopt}).size());
+}
+
+void Database::transaction(const std::function<void(Transaction &)> &body)
+{
+    Transaction transaction(*this);
+    body(transaction);
+    if (!transaction._changes.empty())
+        _commit(transaction._changes, false);
+}
+
+void Database::put(const QString &store, const Key &key, const Json &value)
+{
+    transaction([&](Transaction &t) { t.put(store, key, value); });
+}
+
+void Database::remove(const QString &store, const Key &key)
+{
+    transaction([&](Transaction &t) { t.remove(store, key); });
+}
+
+void Database::clear(const QString &store)
+{
+    transaction([&](Transaction &t) { t.clear(store); });
+}
+
+void Database::_commit(const std::vector<Transaction::Change> &changes, bool withHeader)
+{
+    QByteArray bytes;
+    if (withHeader)
+        bytes += lines::header(currentVersion);
+    for (const auto &change : changes)
+        bytes += change.value ? lines::record(change.store, change.key, *change.value) : lines::deletion(change.store, change.key);
+    // Written first, applied after: a failed write changes nothing in memory.
+    durable::writeAll(_file, bytes);
+
+    if (withHeader) {
+        _state.header = Json{{"version", currentVersion}, {"docstore", 1}};
+        ++_state.lineCount;
+    }
+    for (const auto &change : changes) {
+        ++_state.lineCount;
+        applyRecord(_state, change.store, change.key, change.value);
+    }
+    _compactIfNeeded();
+}
+
+void Database::_compactIfNeeded()
+{
+    if (_state.needsCompaction())
+        compact();
+}
+
+void Database::compact()
+{
+    const auto temporary = temporaryPath(_path);
+    if (QFile::exists(temporary) && !QFile::remove(temporary))
+        throw DocstoreException(QStringLiteral("cannot remove %1").arg(temporary));
+
+    int written = 0;
+    {
+        QFile file(temporary);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw DocstoreException(QStringLiteral("cannot create %1: %2").arg(temporary, file.errorString()));
+        QByteArray bytes;
+        const auto flush = [&] {
+            durable::writeAll(file, bytes);
+            bytes.clear();
+        };
+        if (_state.header) {
+            bytes += QByteArray::fromStdString(_state.header->dump()) + '\n';
+            ++written;
+        }
+        for (const auto &[store, records] : _state.stores) {
+            for (const auto &[key, text] : records) {
+                bytes += lines::record(store, key, text);
+                ++written;
+                if (bytes.size() > (1 << 20))
+                    flush();
+            }
+        }
+        flush();
+        durable::syncFile(file);
+    }
+    // The old file stays whole until the new one replaces it in one step.
+    _file.close();
+    try {
+        durable::replaceFile(temporary, _path);
+        durable::syncDirectory(QFileInfo(_path).absolutePath());
+    } catch (...) {
+        _openForAppend();
+        throw;
+    }
+    _openForAppend();
+    _state.lineCount = written;
+    _state.obsoleteCount = 0;
+    _state.skippedLines = 0;
+    _state.corrupt = false;
+    _state.safeMode = false;
+    std::erase_if(_state.stores, [](const auto &entry) { return entry.second.empty(); });
+}
+
+} // namespace docstore

@@ -1,0 +1,230 @@
+#include "nv_docstore_client/database.h"
+#include "nv_docstore_client/docstore_exception.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using docstore::Database;
+using docstore::Key;
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+const QByteArray header = "{\"version\":1,\"docstore\":1}\n";
+
+} // namespace
+
+class TestDocstore : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir _dir;
+    QString path(const QString &name = QStringLiteral("chat.db")) const { return _dir.filePath(name); }
+
+private Q_SLOTS:
+    void init() { QDir(_dir.path()).removeRecursively(), QDir().mkpath(_dir.path()); }
+
+    void newDatabaseHoldsOnlyTheHeader()
+    {
+        const auto db = Database::open(_dir.filePath(QStringLiteral("sub/folder/chat.db")));
+        QCOMPARE(readFile(db->path()), header);
+        QCOMPARE(db->version(), 1);
+        QCOMPARE(db->lineCount(), 1);
+    }
+
+    void linesAreCompactOrderedAndOmitTheMainStore()
+    {
+        {
+            const auto db = Database::open(path());
+            db->put(QStringLiteral("chat"), Key(QStringLiteral("k1")),
+                    Json{{"id", "k1"}, {"text", "你好 \"x\""}, {"n", 1.5}, {"list", Json::array({1, nullptr, true})}});
+            db->put(QStringLiteral("_main"), Key(QStringLiteral("m")), Json{{"id", "m"}});
+            db->remove(QStringLiteral("chat"), Key(QStringLiteral("k1")));
+            db->put(QStringLiteral("chat"), Key(7), Json{{"id", 7}});
+        }
+        QCOMPARE(readFile(path()),
+                 header + QByteArray("{\"key\":\"k1\",\"store\":\"chat\",\"value\":{\"id\":\"k1\",\"text\":\"你好 \\\"x\\\"\",\"n\":1.5,\"list\":[1,null,true]}}\n"
+                                     R"({"key":"m","value":{"id":"m"}})" "\n"
+                                     R"({"key":"k1","deleted":true,"store":"chat"})" "\n"
+                                     R"({"key":7,"store":"chat","value":{"id":7}})" "\n"));
+        // A file written here reads back identically, and opening a clean file changes nothing.
+        const auto before = readFile(path());
+        const auto db = Database::open(path());
+        QCOMPARE(readFile(path()), before);
+        QCOMPARE(db->recordCount(QStringLiteral("chat")), 1);
+        QVERIFY(*db->get(QStringLiteral("chat"), Key(7)) == (Json{{"id", 7}}));
+        QVERIFY(*db->get(QStringLiteral("_main"), Key(QStringLiteral("m"))) == (Json{{"id", "m"}}));
+        QCOMPARE(db->obsoleteCount(), 1);
+    }
+
+    void seventhSaveOfOneRecordCompacts()
+    {
+        const auto db = Database::open(path());
+        for (int i = 1; i <= 6; ++i)
+            db->put(QStringLiteral("chat"), Key(QStringLiteral("a")), Json{{"id", "a"}, {"n", i}});
+        QCOMPARE(readFile(path()).count('\n'), 7);
+        QCOMPARE(db->obsoleteCount(), 5);
+        db->put(QStringLiteral("chat"), Key(QStringLiteral("a")), Json{{"id", "a"}, {"n", 7}});
+        QCOMPARE(readFile(path()), header + R"({"key":"a","store":"chat","value":{"id":"a","n":7}})" "\n");
+        QCOMPARE(db->lineCount(), 2);
+        QCOMPARE(db->obsoleteCount(), 0);
+        QVERIFY(!QFile::exists(docstore::temporaryPath(path())));
+        // Appending goes on into the new file.
+        db->put(QStringLiteral("chat"), Key(QStringLiteral("b")), Json{{"id", "b"}});
+        QCOMPARE(Database::open(path())->recordCount(QStringLiteral("chat")), 2);
+    }
+
+    void recordsComeInAscendingCodeUnitOrder()
+    {
+        const auto db = Database::open(path());
+        // U+FF61 sorts after U+1F600 by code point, before it by UTF-16 code unit.
+        const QStringList keys{QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("\U0001F600"),
+                               QStringLiteral("\uFF61"), QStringLiteral("é"), QStringLiteral("10"), QStringLiteral("9")};
+        for (const auto &key : keys)
+            db->put(QStringLiteral("s"), Key(key), Json{{"id", key.toStdString()}});
+        QStringList order;
+        for (const auto &[key, value] : db->find(QStringLiteral("s")))
+            order << key.text();
+        QCOMPARE(order, (QStringList{QStringLiteral("10"), QStringLiteral("9"), QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("b"),
+                                     QStringLiteral("é"), QStringLiteral("\U0001F600"), QStringLiteral("\uFF61")}));
+    }
+
+    void damagedFilesAreRepairedOnOpening_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QStringList>("keys");      // what survives, in order
+        QTest::addColumn<QByteArray>("fileAfter");  // the repaired file
+
+        const QByteArray a = R"({"key":"a","value":{"id":"a"}})" "\n";
+        const QByteArray c = R"({"key":"c","value":{"id":"c"}})" "\n";
+        QTest::newRow("first line is no header") << QByteArray(R"({"key":"a","value":{"id":"a"}})" "\n") + header
+                                                 << QStringList{} << header;
+        QTest::newRow("first line is not JSON") << QByteArray("garbage\n") + a << QStringList{} << header;
+        QTest::newRow("undecodable line in the middle") << header + a + QByteArray("{\"key\":\"b\",\"value\":{\"t\":\"\xff\xfe\"}}\n") + c
+                                                        << QStringList{QStringLiteral("a"), QStringLiteral("c")} << header + a + c;
+        QTest::newRow("broken JSON in the middle") << header + a + QByteArray("{\"key\":\"b\",\"val\n") + c
+                                                   << QStringList{QStringLiteral("a"), QStringLiteral("c")} << header + a + c;
+        QTest::newRow("record without value") << header + a + QByteArray(R"({"key":"b"})" "\n") + c
+                                              << QStringList{QStringLiteral("a"), QStringLiteral("c")} << header + a + c;
+        QTest::newRow("unknown line kind") << header + a + QByteArray(R"({"other":1})" "\n") + c
+                                           << QStringList{QStringLiteral("a"), QStringLiteral("c")} << header + a + c;
+        QTest::newRow("torn last line") << header + a + c + QByteArray("{\"key\":\"d\",\"valu")
+                                        << QStringList{QStringLiteral("a"), QStringLiteral("c")} << header + a + c;
+        QTest::newRow("empty file") << QByteArray() << QStringList{} << header;
+        QTest::newRow("no final line feed is fine") << header + a.chopped(1) << QStringList{QStringLiteral("a")} << header + a.chopped(1);
+    }
+
+    void damagedFilesAreRepairedOnOpening()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, keys);
+        QFETCH(QByteArray, fileAfter);
+        writeFile(path(), content);
+        const auto db = Database::open(path());
+        QStringList found;
+        for (const auto &[key, value] : db->find(QStringLiteral("_main")))
+            found << key.text();
+        QCOMPARE(found, keys);
+        QCOMPARE(readFile(path()), fileAfter);
+    }
+
+    void interruptedCompactionIsFinished()
+    {
+        const auto temporary = docstore::temporaryPath(path());
+        writeFile(temporary, header + R"({"key":"new","value":{}})" "\n");
+        QCOMPARE(Database::open(path())->recordCount(QStringLiteral("_main")), 1);
+        QVERIFY(!QFile::exists(temporary));
+
+        // With both files there, the main file is the database.
+        writeFile(path(), header + R"({"key":"main","value":{}})" "\n");
+        writeFile(temporary, header + R"({"key":"tmp","value":{}})" "\n");
+        const auto db = Database::open(path());
+        QVERIFY(db->get(QStringLiteral("_main"), Key(QStringLiteral("main"))));
+        QVERIFY(!db->get(QStringLiteral("_main"), Key(QStringLiteral("tmp"))));
+    }
+
+    void clearWritesOneDeletionPerRecord()
+    {
+        const auto db = Database::open(path());
+        db->transaction([](docstore::Transaction &t) {
+            t.put(QStringLiteral("stavo"), Key(QStringLiteral("x")), Json::object());
+            t.put(QStringLiteral("stavo"), Key(QStringLiteral("y")), Json::object());
+            t.put(QStringLiteral("other"), Key(QStringLiteral("z")), Json::object());
+        });
+        db->clear(QStringLiteral("stavo"));
+        QCOMPARE(db->recordCount(QStringLiteral("stavo")), 0);
+        QCOMPARE(db->recordCount(QStringLiteral("other")), 1);
+        QVERIFY(readFile(path()).endsWith(R"({"key":"x","deleted":true,"store":"stavo"})" "\n"
+                                          R"({"key":"y","deleted":true,"store":"stavo"})" "\n"));
+    }
+
+    void filtersSelectRecords_data()
+    {
+        QTest::addColumn<int>("filterIndex");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("equals") << 0 << QStringList{QStringLiteral("1")};
+        QTest::newRow("list membership") << 1 << QStringList{QStringLiteral("1"), QStringLiteral("3")};
+        QTest::newRow("null or absent") << 2 << QStringList{QStringLiteral("2"), QStringLiteral("3")};
+        QTest::newRow("and") << 3 << QStringList{QStringLiteral("3")};
+        QTest::newRow("or") << 4 << QStringList{QStringLiteral("1"), QStringLiteral("2")};
+        QTest::newRow("nested field") << 5 << QStringList{QStringLiteral("2")};
+        QTest::newRow("empty or matches nothing") << 6 << QStringList{};
+    }
+
+    void filtersSelectRecords()
+    {
+        QFETCH(int, filterIndex);
+        QFETCH(QStringList, expected);
+        const std::vector<Filter> filters{
+            Filter::equals(QStringLiteral("from"), "hall-1"),
+            Filter::inList(QStringLiteral("destinations"), "room"),
+            Filter::isNull(QStringLiteral("read")),
+            Filter::all({Filter::inList(QStringLiteral("destinations"), "room"), Filter::isNull(QStringLiteral("read"))}),
+            Filter::any({Filter::equals(QStringLiteral("from"), "hall-1"), Filter::equals(QStringLiteral("from"), "hall-2")}),
+            Filter::equals(QStringLiteral("meta.kind"), "note"),
+            Filter::any({}),
+        };
+        const auto db = Database::open(path());
+        db->put(QStringLiteral("chat"), Key(QStringLiteral("1")), Json::parse(R"({"from":"hall-1","destinations":["room","x"],"read":5})"));
+        db->put(QStringLiteral("chat"), Key(QStringLiteral("2")), Json::parse(R"({"from":"hall-2","destinations":[],"read":null,"meta":{"kind":"note"}})"));
+        db->put(QStringLiteral("chat"), Key(QStringLiteral("3")), Json::parse(R"({"from":"room","destinations":["room"]})"));
+        QStringList found;
+        for (const auto &[key, value] : db->find(QStringLiteral("chat"), Finder{filters[filterIndex], std::nullopt, std::nullopt}))
+            found << key.text();
+        QCOMPARE(found, expected);
+        QCOMPARE(db->count(QStringLiteral("chat"), filters[filterIndex]), int(expected.size()));
+    }
+
+    void offsetAndLimit()
+    {
+        const auto db = Database::open(path());
+        for (int i = 0; i < 5; ++i)
+            db->put(QStringLiteral("s"), Key(QString::number(i)), Json{{"i", i}});
+        const auto found = db->find(QStringLiteral("s"), Finder{Filter::matchAll(), 1, 2});
+        QCOMPARE(int(found.size()), 2);
+        QCOMPARE(found[0].first.text(), QStringLiteral("1"));
+        QCOMPARE(found[1].first.text(), QStringLiteral("2"));
+    }
+
+    void unopenablePathRaises()
+    {
+        writeFile(path(QStringLiteral("blocker")), "x");
+        QVERIFY_THROWS_EXCEPTION(DocstoreException, Database::open(path(QStringLiteral("blocker/chat.db"))));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDocstore)
+#include "tst_docstore.moc"
