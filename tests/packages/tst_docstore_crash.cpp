@@ -1,0 +1,52 @@
+#include "crash_workload.h"
+#include "nv_docstore_client/database.h"
+
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+// A writer committing and compacting in a loop is killed at random moments, many times over. Every
+// reopening must find exactly the state after some commit, never older than what was found before.
+class TestDocstoreCrash : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void killedWriterLosesNothing()
+    {
+        QTemporaryDir dir;
+        const auto path = dir.filePath(QStringLiteral("crash.db"));
+        auto *random = QRandomGenerator::global();
+        qint64 previous = 0;
+        int compactionsSeen = 0;
+        const int kills = qEnvironmentVariableIntValue("STAVO_CRASH_KILLS") > 0 ? qEnvironmentVariableIntValue("STAVO_CRASH_KILLS") : 200;
+        for (int round = 0; round < kills; ++round) {
+            QProcess writer;
+            writer.start(QStringLiteral(CRASH_WRITER), {path});
+            QVERIFY(writer.waitForStarted());
+            QTest::qSleep(random->bounded(2, 40));
+            writer.kill();
+            QVERIFY(writer.waitForFinished());
+            QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
+
+            const auto db = docstore::Database::open(path);
+            const auto counter = db->get(docstore::mainStore, docstore::Key(QStringLiteral("counter")));
+            const qint64 last = counter ? counter->at("n").get<qint64>() : 0;
+            QVERIFY2(last >= previous, qPrintable(QStringLiteral("round %1: %2 after %3").arg(round).arg(last).arg(previous)));
+            if (db->lineCount() < last)
+                ++compactionsSeen;
+
+            std::map<QString, Json> found;
+            for (const auto &[key, value] : db->find(docstore::mainStore))
+                found[key.text()] = value;
+            QVERIFY2(found == crashWorkload::stateAfter(last), qPrintable(QStringLiteral("round %1: state is not that after commit %2").arg(round).arg(last)));
+            previous = last;
+        }
+        QVERIFY2(previous > 1000, "the writer committed too little to test anything");
+        QVERIFY(compactionsSeen > 0);
+        qInfo("%d kills, %lld commits in all", kills, previous);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDocstoreCrash)
+#include "tst_docstore_crash.moc"
