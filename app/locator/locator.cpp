@@ -1,5 +1,6 @@
 #include "locator.h"
 
+#include "app_config.h"
 #include "base_and_locator/setup.h"
 #include "core/utilities/auth_helper.h"
 #include "core/utilities/root_layout_page_helper.h"
@@ -9,6 +10,7 @@
 #include "nv_version_service/version_service.h"
 #include "ui/home_page/home_page.h"
 #include "ui/root/root_view_mdl.h"
+#include "plugin_api/documents_folder.h"
 #include "view_models.h"
 
 namespace {
@@ -33,6 +35,8 @@ QCoro::Task<> setupLocator()
 
     // 1
     locator.registerSingleton(std::make_shared<VersionService>(packageInfo));
+    // 2
+    co_await setupAppConfig(documentsFolder());
     // 7
     co_await setup<AuthHelper>(make<AuthHelper>());
     // 15

@@ -160,23 +160,40 @@ void Database::clear(const QString &store)
 
 void Database::_commit(const std::vector<Transaction::Change> &changes, bool withHeader)
 {
-    QByteArray bytes;
-    if (withHeader)
-        bytes += lines::header(currentVersion);
-    for (const auto &change : changes)
-        bytes += change.value ? lines::record(change.store, change.key, *change.value) : lines::deletion(change.store, change.key);
+    if (changes.size() + (withHeader ? 1 : 0) > 1) {
+        _commitByRewriting(changes, withHeader);
+        return;
+    }
+    // One line, handed to the operating system in one write. A process killed during the write
+    // leaves at most an incomplete last line, which the next opening passes over.
+    const auto bytes = withHeader ? lines::header(currentVersion)
+        : changes.front().value ? lines::record(changes.front().store, changes.front().key, *changes.front().value)
+                                : lines::deletion(changes.front().store, changes.front().key);
     // Written first, applied after: a failed write changes nothing in memory.
     durable::writeAll(_file, bytes);
-
-    if (withHeader) {
+    ++_state.lineCount;
+    if (withHeader)
         _state.header = Json{{"version", currentVersion}, {"docstore", 1}};
-        ++_state.lineCount;
-    }
-    for (const auto &change : changes) {
-        ++_state.lineCount;
-        applyRecord(_state, change.store, change.key, change.value);
-    }
+    else
+        applyRecord(_state, changes.front().store, changes.front().key, changes.front().value);
     _compactIfNeeded();
+}
+
+void Database::_commitByRewriting(const std::vector<Transaction::Change> &changes, bool withHeader)
+{
+    // Several lines could be cut apart by a kill between the pages of one write, leaving half a
+    // transaction behind. Instead the whole new state replaces the file in one rename.
+    const auto before = _state;
+    try {
+        if (withHeader)
+            _state.header = Json{{"version", currentVersion}, {"docstore", 1}};
+        for (const auto &change : changes)
+            applyRecord(_state, change.store, change.key, change.value);
+        compact();
+    } catch (...) {
+        _state = before;
+        throw;
+    }
 }
 
 void Database::_compactIfNeeded()

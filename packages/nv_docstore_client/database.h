@@ -37,10 +37,12 @@ private:
 // A JSON document database kept in one journal file: all records in memory, every change appended
 // to the file when it is committed, the file rewritten when too many of its lines are outdated.
 //
-// Durability: a commit's lines are handed to the operating system in one write before the commit
-// returns, so a killed process loses nothing committed. Compaction writes the new file beside the
-// old one, syncs it, replaces the old one in one rename and syncs the folder, so that even a power
-// cut leaves one complete file. Any failure of these steps is raised, never ignored.
+// Durability: a commit of one record is one line, handed to the operating system in one write
+// before the commit returns, so a killed process loses nothing committed. A commit of several
+// records rewrites the file instead, as compaction does, so that it is never found half done.
+// Compaction writes the new file beside the old one, syncs it, replaces the old one in one rename
+// and syncs the folder, so that even a power cut leaves one complete file. Any failure of these
+// steps is raised, never ignored.
 class Database {
 public:
     static constexpr int currentVersion = 1;
@@ -73,6 +75,7 @@ private:
     explicit Database(QString path);
     void _openForAppend();
     void _commit(const std::vector<Transaction::Change> &changes, bool withHeader);
+    void _commitByRewriting(const std::vector<Transaction::Change> &changes, bool withHeader);
     void _compactIfNeeded();
     const StoreRecords *_records(const QString &store) const;
 

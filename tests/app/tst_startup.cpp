@@ -16,12 +16,21 @@
 #include "ui/root_layout/root_layout_body.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestStartup : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<QTemporaryDir> _documents;
+
 private Q_SLOTS:
+    void init()
+    {
+        _documents = std::make_unique<QTemporaryDir>();
+        qputenv("STAVO_DOCUMENTS_DIR", _documents->path().toLocal8Bit());
+    }
+
     void firstStartShowsTheLoginPage()
     {
         Locator::instance().reset();

@@ -1,6 +1,5 @@
 // Test helper: commits to a database without end, so that the crash test can kill it at any moment.
-// Transaction t sets "counter" to t, writes record "r<t mod 40>", and every third one deletes
-// another record; the many rewrites make the database compact itself often.
+// The commits of crash_workload.h rewrite the same 40 records, so the database compacts often.
 
 #include "crash_workload.h"
 #include "nv_docstore_client/database.h"
@@ -13,7 +12,9 @@ int main(int argc, char *argv[])
     if (argc != 2)
         return 2;
     const auto db = docstore::Database::open(QString::fromLocal8Bit(argv[1]));
-    const auto counter = db->get(docstore::mainStore, docstore::Key(QStringLiteral("counter")));
-    for (qint64 t = counter ? counter->at("n").get<qint64>() + 1 : 1;; ++t)
+    std::map<QString, Json> records;
+    for (const auto &[key, value] : db->find(docstore::mainStore))
+        records[key.text()] = value;
+    for (qint64 t = crashWorkload::lastCommit(records) + 1;; ++t)
         db->transaction([t](docstore::Transaction &transaction) { crashWorkload::apply(transaction, t); });
 }

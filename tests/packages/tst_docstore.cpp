@@ -156,19 +156,25 @@ private Q_SLOTS:
         QVERIFY(!db->get(QStringLiteral("_main"), Key(QStringLiteral("tmp"))));
     }
 
-    void clearWritesOneDeletionPerRecord()
+    void commitOfSeveralRecordsRewritesTheFile()
     {
         const auto db = Database::open(path());
+        db->put(QStringLiteral("other"), Key(QStringLiteral("z")), Json::object());
         db->transaction([](docstore::Transaction &t) {
             t.put(QStringLiteral("stavo"), Key(QStringLiteral("x")), Json::object());
             t.put(QStringLiteral("stavo"), Key(QStringLiteral("y")), Json::object());
-            t.put(QStringLiteral("other"), Key(QStringLiteral("z")), Json::object());
         });
+        QCOMPARE(readFile(path()), header + R"({"key":"z","store":"other","value":{}})" "\n"
+                                            R"({"key":"x","store":"stavo","value":{}})" "\n"
+                                            R"({"key":"y","store":"stavo","value":{}})" "\n");
         db->clear(QStringLiteral("stavo"));
         QCOMPARE(db->recordCount(QStringLiteral("stavo")), 0);
-        QCOMPARE(db->recordCount(QStringLiteral("other")), 1);
-        QVERIFY(readFile(path()).endsWith(R"({"key":"x","deleted":true,"store":"stavo"})" "\n"
-                                          R"({"key":"y","deleted":true,"store":"stavo"})" "\n"));
+        QCOMPARE(readFile(path()), header + R"({"key":"z","store":"other","value":{}})" "\n");
+        // A store of one record is cleared by one deletion line.
+        db->put(QStringLiteral("stavo"), Key(QStringLiteral("x")), Json::object());
+        db->clear(QStringLiteral("stavo"));
+        QVERIFY(readFile(path()).endsWith(R"({"key":"x","deleted":true,"store":"stavo"})" "\n"));
+        QCOMPARE(Database::open(path())->recordCount(QStringLiteral("other")), 1);
     }
 
     void filtersSelectRecords_data()

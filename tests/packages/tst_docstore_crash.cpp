@@ -30,15 +30,13 @@ private Q_SLOTS:
             QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
 
             const auto db = docstore::Database::open(path);
-            const auto counter = db->get(docstore::mainStore, docstore::Key(QStringLiteral("counter")));
-            const qint64 last = counter ? counter->at("n").get<qint64>() : 0;
-            QVERIFY2(last >= previous, qPrintable(QStringLiteral("round %1: %2 after %3").arg(round).arg(last).arg(previous)));
-            if (db->lineCount() < last)
-                ++compactionsSeen;
-
             std::map<QString, Json> found;
             for (const auto &[key, value] : db->find(docstore::mainStore))
                 found[key.text()] = value;
+            const qint64 last = crashWorkload::lastCommit(found);
+            QVERIFY2(last >= previous, qPrintable(QStringLiteral("round %1: %2 after %3").arg(round).arg(last).arg(previous)));
+            if (db->lineCount() < last)
+                ++compactionsSeen;
             QVERIFY2(found == crashWorkload::stateAfter(last), qPrintable(QStringLiteral("round %1: state is not that after commit %2").arg(round).arg(last)));
             previous = last;
         }

@@ -6,12 +6,17 @@
 #include "locator/locator.h"
 #include "run_task.h"
 
-// The module's registry as start-up fills it, over fake host plug-ins. Reset for every test case.
+#include <QTemporaryDir>
+
+// The module's registry as start-up fills it, over fake host plug-ins and an empty documents folder
+// of its own. Reset for every test case.
 struct AppRegistry {
     FakeHost host;
+    QTemporaryDir documents;
 
     AppRegistry()
     {
+        qputenv("STAVO_DOCUMENTS_DIR", documents.path().toLocal8Bit());
         Locator::instance().reset();
         registerHostPlugins(host.plugins());
         runTask(setupLocator());
