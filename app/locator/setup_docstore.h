@@ -22,7 +22,7 @@ inline QCoro::Task<QString> _createDbDirectory()
 
 // Registers the local store client of records T and queries Q: the store `storeName` in the file
 // "<storeName>.db" of the per-event folder. The file is opened on first use.
-template<Record T, std::derived_from<RepoQuery> Q>
+template<RepoRecord T, std::derived_from<RepoQuery> Q>
 QCoro::Task<> setupDocstore(QString storeName, typename DocstoreClient<T, Q>::Factory fromJson)
 {
     const auto directory = co_await _createDbDirectory();

@@ -11,7 +11,7 @@
 
 // The repository of one local store: records of type T kept in a database file of their own,
 // "<store>.db" in the given folder, keyed by the text form of their "id".
-template<Record T, std::derived_from<RepoQuery> Q>
+template<RepoRecord T, std::derived_from<RepoQuery> Q>
 class DocstoreClient : public Repo<T, Q> {
 public:
     using Factory = std::function<T(const Json &)>;

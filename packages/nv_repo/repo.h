@@ -10,11 +10,11 @@
 #include <vector>
 
 template<typename T>
-concept Record = std::derived_from<T, RepoData> && std::copy_constructible<T>;
+concept RepoRecord = std::derived_from<T, RepoData> && std::copy_constructible<T>;
 
 // A repository of records of type T selected by queries of type Q: the event's HTTP API or a
 // local store.
-template<Record T, std::derived_from<RepoQuery> Q>
+template<RepoRecord T, std::derived_from<RepoQuery> Q>
 class Repo {
 public:
     virtual ~Repo() = default;
@@ -26,7 +26,7 @@ public:
 };
 
 // Forwards every call to one repository, unchanged: no caching, no fallback.
-template<Record T, std::derived_from<RepoQuery> Q>
+template<RepoRecord T, std::derived_from<RepoQuery> Q>
 class RepoService : public Repo<T, Q> {
 public:
     explicit RepoService(std::shared_ptr<Repo<T, Q>> repo) : _repo(std::move(repo)) {}
