@@ -7,7 +7,7 @@ function(stavo_target_defaults target)
     QT_NO_KEYWORDS
     QT_NO_CAST_TO_ASCII
     JSON_USE_IMPLICIT_CONVERSIONS=0)
-  if(STAVO_ASAN)
+  if(STAVO_ASAN OR STAVO_FUZZ)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()

@@ -225,6 +225,40 @@ private Q_SLOTS:
         QCOMPARE(found[1].first.text(), QStringLiteral("2"));
     }
 
+    // Hand-made damaged files (also the fuzzer's seeds): each opens, and what opening leaves is a
+    // clean file that opens again to the same records without being changed.
+    void corpusFilesOpenAndSettle_data()
+    {
+        QTest::addColumn<QString>("source");
+        const QDir corpus(QStringLiteral(DOCSTORE_CORPUS));
+        for (const auto &name : corpus.entryList(QDir::Files))
+            QTest::newRow(qPrintable(name)) << corpus.filePath(name);
+        QVERIFY(corpus.entryList(QDir::Files).size() >= 10);
+    }
+
+    void corpusFilesOpenAndSettle()
+    {
+        QFETCH(QString, source);
+        QVERIFY(QFile::copy(source, path()));
+        QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner);
+        std::vector<std::pair<QString, std::string>> first;
+        {
+            const auto db = Database::open(path());
+            for (const auto &store : db->storeNames())
+                for (const auto &[key, value] : db->find(store))
+                    first.emplace_back(store + QLatin1Char('/') + key.text(), value.dump());
+        }
+        const auto settled = readFile(path());
+        QVERIFY(settled.startsWith("{\"version\":"));
+        const auto db = Database::open(path());
+        std::vector<std::pair<QString, std::string>> second;
+        for (const auto &store : db->storeNames())
+            for (const auto &[key, value] : db->find(store))
+                second.emplace_back(store + QLatin1Char('/') + key.text(), value.dump());
+        QVERIFY(first == second);
+        QCOMPARE(readFile(path()), settled);
+    }
+
     void unopenablePathRaises()
     {
         writeFile(path(QStringLiteral("blocker")), "x");
