@@ -10,7 +10,7 @@ namespace docstore {
 
 void Transaction::put(const QString &store, const Key &key, const Json &value)
 {
-    _changes.push_back({store, key, value.dump()});
+    _changes.push_back({store, key, compactText(value)});
 }
 
 void Transaction::remove(const QString &store, const Key &key)

@@ -55,7 +55,7 @@ LineResult readLine(JournalState &state, const char *begin, const char *end, boo
         state.corrupt = true;
         return LineResult::ok;
     }
-    applyRecord(state, store, *key, value->dump());
+    applyRecord(state, store, *key, compactText(*value));
     return LineResult::ok;
 }
 
@@ -95,6 +95,14 @@ std::string jsonText(const QString &text)
 }
 
 } // namespace
+
+std::string compactText(const Json &value)
+{
+    auto text = value.dump();
+    // dump() grows its buffer by doubling; the records stay in memory for the whole run.
+    text.shrink_to_fit();
+    return text;
+}
 
 int JournalState::version() const
 {

@@ -35,6 +35,9 @@ struct JournalState {
 // line is not valid UTF-8 JSON. A missing file reads as an empty journal.
 JournalState readJournal(const QString &path);
 
+// A value's compact JSON text, as the file and the memory hold it.
+std::string compactText(const Json &value);
+
 // Applies a record change to the state and counts it; no value means a deletion.
 void applyRecord(JournalState &state, const QString &store, const Key &key, std::optional<std::string> value);
 

@@ -99,6 +99,15 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(client._fixPath())); // the file stays
     }
 
+    void serviceForwardsToItsRepository()
+    {
+        RepoService<Note, NoteQuery> service(std::make_shared<NoteClient>(_dir.path(), QStringLiteral("service.db"), &Note::fromJson));
+        runTask(service.saveAll({note(QStringLiteral("x"), QStringLiteral("1"))}));
+        QCOMPARE(ids(runTask(service.fetchAll(NoteQuery()))), QStringList{QStringLiteral("x")});
+        QCOMPARE(runTask(service.count(NoteQuery())), 1);
+        QCOMPARE(runTask(service.fetchOne(NoteQuery(), QStringLiteral("id"))).text, QStringLiteral("1"));
+    }
+
     void recordsWithTheSameJsonAreEqual()
     {
         const auto a = note(QStringLiteral("1"), QStringLiteral("t"));
