@@ -53,7 +53,7 @@ std::unique_ptr<Database> Database::open(const QString &path)
         state = JournalState();
     }
     database->_openForAppend();
-    if (state.corrupt || state.needsCompaction())
+    if (state.corrupt || state.missingFinalLineFeed || state.needsCompaction())
         database->compact();
     if (state.version() < currentVersion)
         database->_commit({}, true);
@@ -248,6 +248,7 @@ void Database::compact()
     _state.skippedLines = 0;
     _state.corrupt = false;
     _state.safeMode = false;
+    _state.missingFinalLineFeed = false;
     std::erase_if(_state.stores, [](const auto &entry) { return entry.second.empty(); });
 }
 

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstring>
+
 namespace docstore {
 
 namespace {
@@ -15,6 +17,10 @@ enum class LineResult { ok, invalidJson, stop };
 // Reads one line of the journal into the state. The first line read must be a header.
 LineResult readLine(JournalState &state, const char *begin, const char *end, bool firstLine)
 {
+    // The JSON parser takes a NUL byte for the end of its input and would accept what stands
+    // before it; no valid line holds one.
+    if (std::memchr(begin, 0, static_cast<size_t>(end - begin)))
+        return LineResult::invalidJson;
     Json line = Json::parse(begin, end, nullptr, /*allow_exceptions=*/false);
     if (line.is_discarded())
         return LineResult::invalidJson;
@@ -67,6 +73,8 @@ bool readPass(QFile &file, JournalState &state, bool safeMode)
     while (!file.atEnd()) {
         buffer = file.readLine();
         qsizetype size = buffer.size();
+        // Only the last line can lack its line feed; the next line appended would join it.
+        state.missingFinalLineFeed = size > 0 && buffer[size - 1] != '\n';
         if (size > 0 && buffer[size - 1] == '\n')
             --size;
         if (!safeMode && size > 0 && buffer[size - 1] == '\r')

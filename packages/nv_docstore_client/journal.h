@@ -25,6 +25,7 @@ struct JournalState {
     int skippedLines = 0;                // damaged lines passed over
     bool corrupt = false;                // the file needs repairing
     bool safeMode = false;               // the file was not clean UTF-8 JSON throughout
+    bool missingFinalLineFeed = false;   // the last line does not end with a line feed
 
     int version() const;
     bool needsCompaction() const { return obsoleteCount > 5 && obsoleteCount * 5 > lineCount; }

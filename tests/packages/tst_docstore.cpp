@@ -124,7 +124,12 @@ private Q_SLOTS:
         QTest::newRow("torn last line") << header + a + c + QByteArray("{\"key\":\"d\",\"valu")
                                         << QStringList{QStringLiteral("a"), QStringLiteral("c")} << header + a + c;
         QTest::newRow("empty file") << QByteArray() << QStringList{} << header;
-        QTest::newRow("no final line feed is fine") << header + a.chopped(1) << QStringList{QStringLiteral("a")} << header + a.chopped(1);
+        QTest::newRow("missing final line feed is added") << header + a.chopped(1) << QStringList{QStringLiteral("a")} << header + a;
+        QByteArray withNul = "{\"key\":\"n\",\"value\":{}}";
+        withNul += '\0';
+        withNul += "garbage\n";
+        QTest::newRow("NUL byte after valid JSON") << header + a + withNul + c
+                                                   << QStringList{QStringLiteral("a"), QStringLiteral("c")} << header + a + c;
     }
 
     void damagedFilesAreRepairedOnOpening()
