@@ -39,7 +39,7 @@ public:
 
     QCoro::Task<T> saveOne(T record)
     {
-        const auto map = record.toJson();
+        const auto map = storedForm(record);
         getDB().put(databaseName(), keyOf(map), map);
         co_return _factory(map);
     }
@@ -77,6 +77,16 @@ public:
     {
         getDB().clear(databaseName());
         co_return;
+    }
+
+    // What the store keeps of a record: its toJson(), or its toStoredJson() where the record
+    // leaves something out of the stored form.
+    static Json storedForm(const T &record)
+    {
+        if constexpr (requires { record.toStoredJson(); })
+            return record.toStoredJson();
+        else
+            return record.toJson();
     }
 
     // The record key of a stored map: the text form of its key field.

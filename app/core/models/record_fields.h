@@ -1,0 +1,75 @@
+#pragma once
+
+#include "json_fields.h"
+
+#include <initializer_list>
+#include <variant>
+
+// A record's plain fields as a table, in their JSON order, so that reading and writing them is one
+// loop each: `{"id", &Event::id}, {"active", &Event::active}, ...`. Nested records and fields whose
+// keys differ between reading and writing are handled by the record itself.
+template<typename R>
+struct RecordField {
+    using Member = std::variant<std::optional<QString> R::*, std::optional<bool> R::*, std::optional<qint64> R::*,
+                                std::optional<QDateTime> R::*, QStringList R::*>;
+    const char *key;
+    Member member;
+};
+
+template<typename R>
+void readField(R &record, const Json &map, const RecordField<R> &field)
+{
+    std::visit(
+        [&](auto member) {
+            using T = std::remove_reference_t<decltype(record.*member)>;
+            if constexpr (std::is_same_v<T, std::optional<QString>>)
+                record.*member = jsonFields::text(map, field.key);
+            else if constexpr (std::is_same_v<T, std::optional<bool>>)
+                record.*member = jsonFields::boolean(map, field.key);
+            else if constexpr (std::is_same_v<T, std::optional<qint64>>)
+                record.*member = jsonFields::integer(map, field.key);
+            else if constexpr (std::is_same_v<T, std::optional<QDateTime>>)
+                record.*member = jsonFields::msDateTime(map, field.key);
+            else
+                record.*member = jsonFields::textList(map, field.key).value_or(QStringList());
+        },
+        field.member);
+}
+
+template<typename R>
+void writeField(const R &record, Json &map, const RecordField<R> &field)
+{
+    std::visit(
+        [&](auto member) {
+            using T = std::remove_cvref_t<decltype(record.*member)>;
+            if constexpr (std::is_same_v<T, std::optional<QDateTime>>)
+                map[field.key] = jsonFields::writeMs(record.*member);
+            else
+                map[field.key] = jsonFields::write(record.*member);
+        },
+        field.member);
+}
+
+template<typename R>
+void readFields(R &record, const Json &map, std::initializer_list<RecordField<R>> fields)
+{
+    for (const auto &field : fields)
+        readField(record, map, field);
+}
+
+template<typename R>
+void writeFields(const R &record, Json &map, std::initializer_list<RecordField<R>> fields)
+{
+    for (const auto &field : fields)
+        writeField(record, map, field);
+}
+
+// Reads into a copy and keeps it only when the whole reading succeeded: a failure leaves the
+// record as it was.
+template<typename R, typename F>
+void readAllOrNothing(R &record, F &&read)
+{
+    R next = record;
+    read(next);
+    record = std::move(next);
+}
