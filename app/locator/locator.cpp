@@ -1,6 +1,8 @@
 #include "locator.h"
 
 #include "app_config.h"
+#include "registration_hooks.h"
+#include "setup_docstore.h"
 #include "base_and_locator/setup.h"
 #include "core/utilities/auth_helper.h"
 #include "core/utilities/root_layout_page_helper.h"
@@ -37,6 +39,10 @@ QCoro::Task<> setupLocator()
     locator.registerSingleton(std::make_shared<VersionService>(packageInfo));
     // 2
     co_await setupAppConfig(documentsFolder());
+    // 3
+    co_await setupDocstore<Stavo, StavoQuery>(QStringLiteral("stavo"), &Stavo::read);
+    // 5
+    co_await setup<Stavo>(make<Stavo>(), {.afterRegisterSingleton = loadStoredStavo});
     // 7
     co_await setup<AuthHelper>(make<AuthHelper>());
     // 15

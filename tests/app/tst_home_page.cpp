@@ -1,3 +1,4 @@
+#include "core/models/stavo.h"
 #include "core/utilities/auth_helper.h"
 #include "core/utilities/root_layout_page_helper.h"
 #include "core/utilities/top_bar_helper.h"
@@ -97,7 +98,12 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, eventWelcome);
         QFETCH(QString, shown);
         AppRegistry registry;
-        FeaturePage page(nullptr, std::make_shared<FeaturePageViewMdl>(eventWelcome));
+        auto stavo = std::make_shared<Stavo>();
+        if (eventWelcome) {
+            stavo->appSetting = AppSetting();
+            stavo->appSetting->messageWelcome = eventWelcome;
+        }
+        FeaturePage page(nullptr, std::make_shared<FeaturePageViewMdl>(stavo));
         page.show();
         QTRY_COMPARE(page.text(), shown);
     }

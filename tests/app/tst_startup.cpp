@@ -1,5 +1,7 @@
 #include "base_and_locator/locator.h"
+#include "core/models/stavo.h"
 #include "core/utilities/auth_helper.h"
+#include "nv_docstore_client/docstore_client.h"
 #include "core/utilities/root_layout_page_helper.h"
 #include "core/utilities/top_bar_helper.h"
 #include "main.h"
@@ -51,6 +53,40 @@ private Q_SLOTS:
         auto *home = static_cast<HomePage *>(root->layout()->body()->pageView());
         QTRY_VERIFY(qobject_cast<LoginPage *>(home->content()));
         QCOMPARE(locate<NavigationService>()->rootView(), root);
+        Locator::instance().reset();
+    }
+
+    void storedConfigurationIsLoadedBeforeTheFirstScreen_data()
+    {
+        QTest::addColumn<QString>("storedId");
+        QTest::addColumn<QString>("loadedId");
+        QTest::newRow("stored with an id") << QStringLiteral("cfg-7") << QStringLiteral("cfg-7");
+        QTest::newRow("stored without an id") << QString() << QString();
+    }
+
+    void storedConfigurationIsLoadedBeforeTheFirstScreen()
+    {
+        QFETCH(QString, storedId);
+        QFETCH(QString, loadedId);
+        {
+            Stavo stored;
+            if (!storedId.isEmpty())
+                stored.id = storedId;
+            stored.eventShortCode = QStringLiteral("DEMO");
+            DocstoreClient<Stavo, StavoQuery> client(_documents->filePath(QStringLiteral("stavo/db")), QStringLiteral("stavo.db"), &Stavo::read);
+            runTask(client.saveOne(stored));
+        }
+        Locator::instance().reset();
+        FakeHost host;
+        std::optional<QString> idAtFirstScreen;
+        std::unique_ptr<QWidget> shown;
+        runTask(appMain({}, host.plugins(), [&](QWidget *root) {
+            idAtFirstScreen = locate<Stavo>()->id.value_or(QString());
+            shown.reset(root);
+        }));
+        QCOMPARE(idAtFirstScreen, std::optional<QString>(loadedId));
+        QCOMPARE(locate<Stavo>()->eventShortCode.has_value(), !loadedId.isEmpty());
+        shown.reset();
         Locator::instance().reset();
     }
 

@@ -28,6 +28,6 @@ void FeaturePage::modelReady()
 
 void FeaturePage::render()
 {
-    const auto &welcome = model().eventWelcome();
+    const auto welcome = model().eventWelcome();
     _welcome->setText(welcome && !welcome->isEmpty() ? *welcome : I18n::of().featurePageWelcome());
 }

@@ -4,18 +4,22 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+struct Stavo;
 
 class FeaturePageViewMdl : public BaseViewMdl {
     Q_OBJECT
 
 public:
-    // `eventWelcome`: the event's own welcome text, when its configuration has one.
-    explicit FeaturePageViewMdl(std::optional<QString> eventWelcome = std::nullopt);
+    // `stavo`: the event's configuration; the registered one when none is given.
+    explicit FeaturePageViewMdl(std::shared_ptr<const Stavo> stavo = {});
 
     void init() {}
-    const std::optional<QString> &eventWelcome() const { return _eventWelcome; }
+    // The event's welcome text, when its configuration has one.
+    std::optional<QString> eventWelcome() const;
 
 private:
-    std::optional<QString> _eventWelcome;
+    std::shared_ptr<const Stavo> _stavo;
 };

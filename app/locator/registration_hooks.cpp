@@ -1,0 +1,22 @@
+#include "registration_hooks.h"
+
+#include "base_and_locator/locator.h"
+#include "nv_docstore_client/docstore_client.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcStavoHook, "locator.setup.afterRegisterSingleton.stavo")
+
+QCoro::Task<> loadStoredStavo(std::shared_ptr<Stavo> registered)
+{
+    try {
+        const auto client = locate<DocstoreClient<Stavo, StavoQuery>>();
+        const auto stored = co_await client->fetchOne(std::nullopt, QString());
+        if (!stored.id)
+            throw NvException(QStringLiteral("Invalid Stavo"));
+        // Filled in place, so that every holder of the registered record sees the stored values.
+        registered->fromJson(stored.toJson());
+    } catch (...) {
+        qCWarning(lcStavoHook).noquote() << exceptionText(std::current_exception());
+    }
+}
