@@ -1,5 +1,7 @@
 #include "json_fields.h"
 
+#include "nv_date_time_helper/iso_date_time.h"
+
 namespace jsonFields {
 
 namespace {
@@ -60,6 +62,16 @@ std::optional<QDateTime> msDateTime(const Json &map, const char *key)
     if (!ms)
         return std::nullopt;
     return QDateTime::fromMSecsSinceEpoch(*ms, Qt::LocalTime);
+}
+
+std::optional<QDateTime> lenientDateTime(const Json &map, const char *key)
+{
+    const auto *value = find(map, key);
+    if (!value)
+        return std::nullopt;
+    if (value->is_number_integer())
+        return msDateTime(map, key);
+    return IsoDateTime::tryParse(*text(map, key));
 }
 
 std::optional<QStringList> textList(const Json &map, const char *key)

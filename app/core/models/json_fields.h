@@ -27,6 +27,9 @@ std::optional<bool> boolean(const Json &map, const char *key);
 std::optional<qint64> integer(const Json &map, const char *key);
 // Integer milliseconds since the epoch, read as a local date-time.
 std::optional<QDateTime> msDateTime(const Json &map, const char *key);
+// An ISO 8601 date-time text read leniently: an empty or unparsable text gives nothing. The
+// integer milliseconds that records write back are read as well.
+std::optional<QDateTime> lenientDateTime(const Json &map, const char *key);
 std::optional<QStringList> textList(const Json &map, const char *key);
 // The object under `key`, or nullptr when absent or null.
 const Json *object(const Json &map, const char *key);

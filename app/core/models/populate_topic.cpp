@@ -1,0 +1,106 @@
+#include "populate_topic.h"
+
+#include "record_fields.h"
+
+void PopulateTopic::fromJson(const Json &json)
+{
+    jsonFields::reportingAsText([&] {
+        readAllOrNothing(*this, [&](PopulateTopic &next) {
+            const auto &map = jsonFields::asObject(json, "topic");
+            next.id = jsonFields::text(map, "id");
+            if (!next.id)
+                next.id = jsonFields::text(map, "_id");
+            if (const auto *speaker = jsonFields::object(map, "speaker")) {
+                Delegate delegate;
+                delegate.fromJson(*speaker);
+                next.speaker = delegate;
+            }
+            readFields<PopulateTopic>(next, map,
+                                      {{"active", &PopulateTopic::active},
+                                       {"newVersion", &PopulateTopic::newVersion},
+                                       {"sessionId", &PopulateTopic::sessionId},
+                                       {"topicId", &PopulateTopic::topicId},
+                                       {"date", &PopulateTopic::date},
+                                       {"eventShortCode", &PopulateTopic::eventShortCode},
+                                       {"sessionCode", &PopulateTopic::sessionCode},
+                                       {"type", &PopulateTopic::type},
+                                       {"theme", &PopulateTopic::theme},
+                                       {"venueId", &PopulateTopic::venueId},
+                                       {"venue", &PopulateTopic::venue},
+                                       {"name", &PopulateTopic::name},
+                                       {"startTime", &PopulateTopic::startTime},
+                                       {"endTime", &PopulateTopic::endTime},
+                                       {"sequence", &PopulateTopic::sequence},
+                                       {"duration", &PopulateTopic::duration},
+                                       {"questionDuration", &PopulateTopic::questionDuration}});
+            next.uploadedTime = jsonFields::lenientDateTime(map, "uploadedTime");
+            next.lastSyncTime = jsonFields::lenientDateTime(map, "lastSynTime");
+            next.note = jsonFields::text(map, "note");
+            if (const auto *files = jsonFields::list(map, "files"))
+                next.files = SessionFile::deserialiseFiles(*files);
+            next.allowRecord = jsonFields::boolean(map, "allowRecord");
+            next.consent = jsonFields::boolean(map, "consent");
+        });
+    });
+}
+
+Json PopulateTopic::toJson() const
+{
+    Json map = Json::object();
+    map["id"] = jsonFields::write(id);
+    map["_id"] = jsonFields::write(id);
+    map["speaker"] = speaker ? speaker->toJson() : Json();
+    writeFields<PopulateTopic>(*this, map,
+                               {{"active", &PopulateTopic::active},
+                                {"newVersion", &PopulateTopic::newVersion},
+                                {"sessionId", &PopulateTopic::sessionId},
+                                {"topicId", &PopulateTopic::topicId},
+                                {"date", &PopulateTopic::date},
+                                {"eventShortCode", &PopulateTopic::eventShortCode},
+                                {"sessionCode", &PopulateTopic::sessionCode},
+                                {"type", &PopulateTopic::type},
+                                {"theme", &PopulateTopic::theme},
+                                {"venueId", &PopulateTopic::venueId},
+                                {"venue", &PopulateTopic::venue},
+                                {"name", &PopulateTopic::name},
+                                {"startTime", &PopulateTopic::startTime},
+                                {"ednTime", &PopulateTopic::endTime},
+                                {"sequence", &PopulateTopic::sequence},
+                                {"duration", &PopulateTopic::duration},
+                                {"questionDuration", &PopulateTopic::questionDuration},
+                                {"uploadedTime", &PopulateTopic::uploadedTime},
+                                {"lastSyncTime", &PopulateTopic::lastSyncTime},
+                                {"note", &PopulateTopic::note}});
+    map["files"] = SessionFile::writeList(files);
+    map["allowRecord"] = jsonFields::write(allowRecord);
+    map["consent"] = jsonFields::write(consent);
+    return map;
+}
+
+QList<SessionFile> PopulateTopic::activeFiles() const
+{
+    QList<SessionFile> active;
+    for (const auto &file : files) {
+        if (file.isActive())
+            active << file;
+    }
+    return active;
+}
+
+bool PopulateTopic::hasActiveFiles() const
+{
+    return std::any_of(files.begin(), files.end(), [](const SessionFile &file) { return file.isActive(); });
+}
+
+int PopulateTopic::fileCount() const
+{
+    return static_cast<int>(std::count_if(files.begin(), files.end(), [](const SessionFile &file) { return file.isActive(); }));
+}
+
+QStringList PopulateTopic::createDownloadId() const
+{
+    QStringList tags;
+    for (const auto &file : activeFiles())
+        tags << file.fullpath.value_or(file._id.value_or(QString()));
+    return tags;
+}

@@ -1,0 +1,138 @@
+#include "session_grouping.h"
+
+#include "merge_helper.h"
+
+namespace SessionGrouping {
+
+namespace {
+
+QString dateKey(const Session &session)
+{
+    const auto &date = session.date.date;
+    return date && !date->isEmpty() ? *date : QStringLiteral("Unknown Date");
+}
+
+QString venueKey(const Session &session)
+{
+    const auto &name = session.venue.venue;
+    return name && !name->isEmpty() ? *name : QStringLiteral("Unknown Venue");
+}
+
+std::optional<Session> allToOne(const QList<Session> &groups)
+{
+    MergeHelper<QString, Session> helper{[](const Session &) { return QStringLiteral("all"); },
+                                         [](const Session &held, const Session &next) { return held.mergeWith(next); }};
+    return helper.mergeToOne(groups);
+}
+
+template<typename T>
+QList<T> unique(const QList<T> &values)
+{
+    QList<T> kept;
+    for (const auto &value : values) {
+        if (!kept.contains(value))
+            kept << value;
+    }
+    return kept;
+}
+
+} // namespace
+
+QList<Session> mergeSession(const QList<Session> &sessions, const std::function<QString(const Session &)> &key)
+{
+    MergeHelper<QString, Session> helper{key, [](const Session &held, const Session &next) { return held.mergeWith(next); }};
+    return helper.mergeSame(sessions);
+}
+
+QList<Session> mergeSessionByDate(const QList<Session> &sessions)
+{
+    return mergeSession(sessions, dateKey);
+}
+
+QList<Session> mergeSessionByVenue(const QList<Session> &sessions)
+{
+    auto groups = mergeSession(sessions, venueKey);
+    std::stable_sort(groups.begin(), groups.end(), [](const Session &a, const Session &b) { return venueKey(a) < venueKey(b); });
+    return groups;
+}
+
+std::optional<Session> allToOneSessionByDate(const QList<Session> &sessions)
+{
+    return allToOne(mergeSessionByDate(sessions));
+}
+
+std::optional<Session> allToOneSessionByVenue(const QList<Session> &sessions)
+{
+    return allToOne(mergeSessionByVenue(sessions));
+}
+
+QList<Session> _getFilteredSessions(const QList<Session> &sessions, const std::optional<SessionDate> &date,
+                                    const std::optional<SessionVenue> &venue)
+{
+    QList<Session> filtered;
+    for (const auto &session : sessions) {
+        if (venue && !(session.venue == *venue))
+            continue;
+        if (date && !(session.date == *date))
+            continue;
+        filtered << session;
+    }
+    return filtered;
+}
+
+QList<SessionVenue> _getUniqueVenuesByDate(const QList<Session> &sessions, const std::optional<SessionDate> &date)
+{
+    if (!date)
+        return {};
+    QList<SessionVenue> venues;
+    for (const auto &session : sessions) {
+        if (session.date.date == date->date)
+            venues << session.venue;
+    }
+    venues = unique(venues);
+    _sortVenuesInPlace(venues);
+    return venues;
+}
+
+QList<SessionDate> _reduceUniqueDates(const QList<Session> &sessions)
+{
+    QList<SessionDate> dates;
+    for (const auto &session : sessions)
+        dates << session.date;
+    dates = unique(dates);
+    _sortDatesInPlace(dates);
+    return dates;
+}
+
+QList<SessionVenue> _reduceUniqueVenues(const QList<Session> &sessions)
+{
+    QList<SessionVenue> venues;
+    for (const auto &session : sessions)
+        venues << session.venue;
+    venues = unique(venues);
+    _sortVenuesInPlace(venues);
+    return venues;
+}
+
+void _sortSessionsInPlace(QList<Session> &sessions)
+{
+    std::stable_sort(sessions.begin(), sessions.end(), [](const Session &a, const Session &b) {
+        const auto first = a.date.instant();
+        const auto second = b.date.instant();
+        if (!first || !second)
+            return first.has_value() && !second.has_value();
+        return *first < *second;
+    });
+}
+
+void _sortDatesInPlace(QList<SessionDate> &dates)
+{
+    std::stable_sort(dates.begin(), dates.end(), [](const SessionDate &a, const SessionDate &b) { return a.compareTo(b) < 0; });
+}
+
+void _sortVenuesInPlace(QList<SessionVenue> &venues)
+{
+    std::stable_sort(venues.begin(), venues.end(), [](const SessionVenue &a, const SessionVenue &b) { return a.compareTo(b) < 0; });
+}
+
+} // namespace SessionGrouping
