@@ -4,7 +4,10 @@
 #include "registration_hooks.h"
 #include "setup_docstore.h"
 #include "base_and_locator/setup.h"
+#include "core/models/chat.h"
+#include "core/models/queries.h"
 #include "core/utilities/auth_helper.h"
+#include "core/utilities/mime_helper.h"
 #include "core/utilities/root_layout_page_helper.h"
 #include "core/utilities/top_bar_helper.h"
 #include "nv_event_bus/event_bus.h"
@@ -45,12 +48,20 @@ QCoro::Task<> setupLocator()
     co_await setup<Stavo>(make<Stavo>(), {.afterRegisterSingleton = loadStoredStavo});
     // 7
     co_await setup<AuthHelper>(make<AuthHelper>());
+    // 10
+    co_await setupDocstore<Chat, ChatQuery>(QStringLiteral("chat"), &Chat::fromJsonNew);
+    // 11 (the local store; its network service joins with the network client)
+    co_await setupDocstore<EventRegistration, EventRegistrationQuery>(QStringLiteral("event_registration"), &EventRegistration::read);
+    // 12
+    co_await setup<EventRegistration>(make<EventRegistration>(), {.afterRegisterSingleton = loadStoredRegistration});
     // 15
     co_await setup<NavigationService>(make<NavigationService>());
     // 16
     co_await setup<RootViewMdl>([] { return std::make_shared<RootViewMdl>(locate<NavigationService>()); });
     // 17
     co_await setup<EventBus>(make<EventBus>());
+    // 18
+    co_await setup<MimeResolver>(make<MimeResolver>());
     // 21
     co_await setup<RootLayoutPageHelper>(
         [] { return std::make_shared<RootLayoutPageHelper>([] { return Page::of<HomePage>(QStringLiteral("home")); }); });

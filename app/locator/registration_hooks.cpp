@@ -1,11 +1,13 @@
 #include "registration_hooks.h"
 
 #include "base_and_locator/locator.h"
+#include "core/models/queries.h"
 #include "nv_docstore_client/docstore_client.h"
 
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcStavoHook, "locator.setup.afterRegisterSingleton.stavo")
+Q_LOGGING_CATEGORY(lcRegistrationHook, "locator.setup.afterRegisterSingleton.eventregistration")
 
 QCoro::Task<> loadStoredStavo(std::shared_ptr<Stavo> registered)
 {
@@ -18,5 +20,16 @@ QCoro::Task<> loadStoredStavo(std::shared_ptr<Stavo> registered)
         registered->fromJson(stored.toJson());
     } catch (...) {
         qCWarning(lcStavoHook).noquote() << exceptionText(std::current_exception());
+    }
+}
+
+QCoro::Task<> loadStoredRegistration(std::shared_ptr<EventRegistration> registered)
+{
+    try {
+        const auto client = locate<DocstoreClient<EventRegistration, EventRegistrationQuery>>();
+        const auto stored = co_await client->fetchOne(std::nullopt, QString());
+        registered->fromJson(stored.toJson());
+    } catch (...) {
+        qCWarning(lcRegistrationHook).noquote() << exceptionText(std::current_exception());
     }
 }

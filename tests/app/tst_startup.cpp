@@ -1,5 +1,9 @@
 #include "base_and_locator/locator.h"
+#include "core/models/chat.h"
+#include "core/models/event_registration.h"
+#include "core/models/queries.h"
 #include "core/models/stavo.h"
+#include "core/utilities/mime_helper.h"
 #include "core/utilities/auth_helper.h"
 #include "nv_docstore_client/docstore_client.h"
 #include "core/utilities/root_layout_page_helper.h"
@@ -102,6 +106,19 @@ private Q_SLOTS:
         QVERIFY(locator.isRegistered<TopBarHelper>());
         QVERIFY(locator.isRegistered<RootLayoutPageHelper>());
         QVERIFY(locate<EventBus>() == locate<EventBus>());
+        QVERIFY((locator.isRegistered<DocstoreClient<Chat, ChatQuery>>()));
+        QVERIFY((locator.isRegistered<DocstoreClient<EventRegistration, EventRegistrationQuery>>()));
+        QVERIFY(!locate<EventRegistration>()->id); // nothing stored: it stays empty
+
+        // The event's own file types extend the media-type resolver.
+        const auto resolver = locate<MimeResolver>();
+        QCOMPARE(resolver->lookup(QStringLiteral("talk.pdf")), QStringLiteral("application/pdf"));
+        QCOMPARE(resolver->lookup(QStringLiteral("talk.zzq")), QStringLiteral("application/octet-stream"));
+        Stavo stavo;
+        stavo.storage = StavoStorage();
+        stavo.storage->customMime = {{QStringLiteral("key"), QStringLiteral("application/x-iwork-keynote-sffkey")}};
+        MimeHelper::setMime(stavo);
+        QCOMPARE(resolver->lookup(QStringLiteral("talk.KEY")), QStringLiteral("application/x-iwork-keynote-sffkey"));
         QVERIFY(locate<FeaturePageViewMdl>() != locate<FeaturePageViewMdl>());
 
         // The package information arrives later, without being awaited.

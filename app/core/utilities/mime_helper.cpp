@@ -1,0 +1,36 @@
+#include "mime_helper.h"
+
+#include "base_and_locator/locator.h"
+#include "core/models/stavo.h"
+
+#include <QFileInfo>
+#include <QMimeDatabase>
+
+void MimeResolver::addExtension(const QString &extension, const QString &mediaType)
+{
+    auto key = extension.toLower();
+    if (key.startsWith(QLatin1Char('.')))
+        key.remove(0, 1);
+    _extra.insert(key, mediaType);
+}
+
+QString MimeResolver::lookup(const QString &fileName) const
+{
+    const auto extension = QFileInfo(fileName).suffix().toLower();
+    if (const auto it = _extra.find(extension); it != _extra.end())
+        return *it;
+    return QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension).name();
+}
+
+namespace MimeHelper {
+
+void setMime(const Stavo &stavo)
+{
+    if (!stavo.storage)
+        return;
+    const auto resolver = locate<MimeResolver>();
+    for (const auto &[extension, mediaType] : stavo.storage->customMime)
+        resolver->addExtension(extension, mediaType);
+}
+
+} // namespace MimeHelper

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+struct Stavo;
+
+// Resolves a media type from a file name: the event's own extension pairs first, then the
+// system's media-type database.
+class MimeResolver {
+public:
+    void addExtension(const QString &extension, const QString &mediaType);
+    // "application/octet-stream" when nothing is known of the name.
+    QString lookup(const QString &fileName) const;
+
+private:
+    QHash<QString, QString> _extra; // lower-case extension without dot -> media type
+};
+
+namespace MimeHelper {
+// Adds the event's "customMime" pairs to the registered resolver.
+void setMime(const Stavo &stavo);
+} // namespace MimeHelper
