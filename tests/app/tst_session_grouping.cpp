@@ -142,10 +142,21 @@ private Q_SLOTS:
     void mergeHelperKeepsFirstAppearanceOrder()
     {
         MergeHelper<QString, QString> helper([](const QString &v) { return v.left(1); },
-                                             [](const QString &held, const QString &next) { return held + QLatin1Char('+') + next; });
+                                             [](QString held, const QString &next) { return held + QLatin1Char('+') + next; });
         QCOMPARE(helper.mergeSame({QStringLiteral("b1"), QStringLiteral("a1"), QStringLiteral("b2")}),
                  (QStringList{QStringLiteral("b1+b2"), QStringLiteral("a1")}));
-        MergeHelper<QString, QString> empty([](const QString &v) { return v; }, [](const QString &h, const QString &) { return h; });
+        // A group merger gives what the fold gives.
+        MergeHelper<QString, QString> grouped(
+            [](const QString &v) { return v.left(1); }, [](QString held, const QString &next) { return held + QLatin1Char('+') + next; },
+            [](const QList<const QString *> &group) {
+                QStringList parts;
+                for (const auto *v : group)
+                    parts << *v;
+                return parts.join(QLatin1Char('+'));
+            });
+        QCOMPARE(grouped.mergeSame({QStringLiteral("b1"), QStringLiteral("a1"), QStringLiteral("b2"), QStringLiteral("b3")}),
+                 (QStringList{QStringLiteral("b1+b2+b3"), QStringLiteral("a1")}));
+        MergeHelper<QString, QString> empty([](const QString &v) { return v; }, [](QString h, const QString &) { return h; });
         QVERIFY(!empty.mergeToOne({}));
     }
 };

@@ -122,11 +122,33 @@ QString Session::getFileSavePath() const
     return PathHelper::filePath(code.value_or(QString()));
 }
 
-Session Session::mergeWith(const Session &other) const
+Session Session::mergeWith(const Session &other) const &
+{
+    return Session(*this).mergeWith(other);
+}
+
+Session Session::mergeWith(const Session &other) &&
 {
     Session merged;
-    merged.date = date;
-    merged.venue = venue;
-    merged.populateTopics = populateTopics + other.populateTopics;
+    merged.date = std::move(date);
+    merged.venue = std::move(venue);
+    merged.populateTopics = std::move(populateTopics);
+    merged.populateTopics += other.populateTopics;
+    return merged;
+}
+
+Session Session::mergeAll(const QList<const Session *> &sessions)
+{
+    Session merged;
+    if (sessions.isEmpty())
+        return merged;
+    merged.date = sessions.first()->date;
+    merged.venue = sessions.first()->venue;
+    qsizetype total = 0;
+    for (const auto *session : sessions)
+        total += session->populateTopics.size();
+    merged.populateTopics.reserve(total);
+    for (const auto *session : sessions)
+        merged.populateTopics += session->populateTopics;
     return merged;
 }

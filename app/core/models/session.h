@@ -40,5 +40,9 @@ struct Session : RepoData {
     // The session's download folder: <documents>/stavo/<code>.
     QString getFileSavePath() const;
     // A new session with this one's date and venue, and this one's topics followed by the other's.
-    Session mergeWith(const Session &other) const;
+    Session mergeWith(const Session &other) const &;
+    // The same, reusing this session's topic list.
+    Session mergeWith(const Session &other) &&;
+    // What merging the sessions one after the other gives, in one step.
+    static Session mergeAll(const QList<const Session *> &sessions);
 };

@@ -7,32 +7,37 @@
 #include <optional>
 
 // Groups values by a key, merging the values of one key into one, in the order keys first appear.
+// A key held by one value yields that value itself; the values of a key held by several are folded
+// with `merge`, in their order. A value type that can merge a whole group in one step offers
+// `mergeGroup`, which must give what the fold would, without its intermediate values.
 template<typename K, typename V>
 struct MergeHelper {
-    MergeHelper(std::function<K(const V &)> key, std::function<V(const V &, const V &)> merge)
-        : key(std::move(key)), merge(std::move(merge)) {}
+    MergeHelper(std::function<K(const V &)> key, std::function<V(V held, const V &next)> merge,
+                std::function<V(const QList<const V *> &group)> mergeGroup = {})
+        : key(std::move(key)), merge(std::move(merge)), mergeGroup(std::move(mergeGroup)) {}
 
     std::function<K(const V &)> key;
-    std::function<V(const V &held, const V &next)> merge;
-    QList<K> order;
-    QHash<K, V> merged;
+    std::function<V(V held, const V &next)> merge;
+    std::function<V(const QList<const V *> &group)> mergeGroup;
 
     QList<V> mergeSame(const QList<V> &values)
     {
+        QHash<K, qsizetype> groupOf;
+        QList<QList<const V *>> groups;
         for (const auto &value : values) {
             const K k = key(value);
-            const auto it = merged.find(k);
-            if (it == merged.end()) {
-                order << k;
-                merged.insert(k, value);
+            const auto it = groupOf.constFind(k);
+            if (it == groupOf.cend()) {
+                groupOf.insert(k, groups.size());
+                groups.append(QList<const V *>{&value});
             } else {
-                *it = merge(*it, value);
+                groups[*it].append(&value);
             }
         }
         QList<V> result;
-        result.reserve(order.size());
-        for (const auto &k : order)
-            result << merged.value(k);
+        result.reserve(groups.size());
+        for (const auto &group : groups)
+            result << _merged(group);
         return result;
     }
 
@@ -42,5 +47,18 @@ struct MergeHelper {
         if (all.isEmpty())
             return std::nullopt;
         return all.first();
+    }
+
+private:
+    V _merged(const QList<const V *> &group) const
+    {
+        if (group.size() == 1)
+            return *group.first();
+        if (mergeGroup)
+            return mergeGroup(group);
+        V held = *group.first();
+        for (qsizetype i = 1; i < group.size(); ++i)
+            held = merge(std::move(held), *group[i]);
+        return held;
     }
 };

@@ -6,6 +6,11 @@ namespace SessionGrouping {
 
 namespace {
 
+Session mergeWith(Session held, const Session &next)
+{
+    return std::move(held).mergeWith(next);
+}
+
 QString dateKey(const Session &session)
 {
     const auto &date = session.date.date;
@@ -20,8 +25,7 @@ QString venueKey(const Session &session)
 
 std::optional<Session> allToOne(const QList<Session> &groups)
 {
-    MergeHelper<QString, Session> helper{[](const Session &) { return QStringLiteral("all"); },
-                                         [](const Session &held, const Session &next) { return held.mergeWith(next); }};
+    MergeHelper<QString, Session> helper{[](const Session &) { return QStringLiteral("all"); }, mergeWith, &Session::mergeAll};
     return helper.mergeToOne(groups);
 }
 
@@ -40,7 +44,7 @@ QList<T> unique(const QList<T> &values)
 
 QList<Session> mergeSession(const QList<Session> &sessions, const std::function<QString(const Session &)> &key)
 {
-    MergeHelper<QString, Session> helper{key, [](const Session &held, const Session &next) { return held.mergeWith(next); }};
+    MergeHelper<QString, Session> helper{key, mergeWith, &Session::mergeAll};
     return helper.mergeSame(sessions);
 }
 
