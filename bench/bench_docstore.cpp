@@ -7,6 +7,8 @@
 
 #include "nv_docstore_client/database.h"
 
+#include "bench_timing.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -36,20 +38,6 @@ Json record(int id, int version)
                 {"abstract", std::string(180, 'a' + id % 26)},
                 {"active", true},
                 {"duration", 15.5}};
-}
-
-template<typename F>
-double medianMs(int runs, F &&run)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        run();
-        times.push_back(clock.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 QByteArray journal()

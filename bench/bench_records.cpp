@@ -6,6 +6,8 @@
 
 #include "core/utilities/session_grouping.h"
 
+#include "bench_timing.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTextStream>
@@ -45,20 +47,6 @@ std::string envelope()
                         {"venue", s % 6 == 5 ? Json() : Json("Hall " + std::string(1, char('A' + s % 6)))}});
     }
     return Json{{"data", data}, {"total", sessionCount}}.dump();
-}
-
-template<typename F>
-double medianMs(int runs, F &&run)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        run();
-        times.push_back(clock.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 QList<Session> readSessions(const std::string &text)

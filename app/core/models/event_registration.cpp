@@ -2,66 +2,78 @@
 
 #include "record_fields.h"
 
-std::optional<QString> readAsText(const Json &map, const char *key)
-{
-    const auto *value = jsonFields::find(map, key);
-    if (!value)
-        return std::nullopt;
-    if (value->is_string())
-        return QString::fromStdString(value->get_ref<const std::string &>());
-    return QString::fromStdString(value->dump());
-}
+namespace {
+
+// Fields in their JSON order, around the lists that the records read and write themselves.
+const std::initializer_list<RecordField<WalletItem>> walletHead = {
+    {"id", &WalletItem::id},
+    {"active", &WalletItem::active},
+    {"created", &WalletItem::created},
+    {"creator", &WalletItem::creator},
+    {"deleted", &WalletItem::deleted},
+    {"delivered", &WalletItem::delivered},
+    {"eventShortCode", &WalletItem::eventShortCode},
+    {"eventRegistrationCode", &WalletItem::eventRegistrationCode, nullptr, ReadAs::anyAsText},
+    {"modified", &WalletItem::modified},
+    {"name", &WalletItem::name},
+    {"productCategories", &WalletItem::productCategories},
+    {"printLayoutCodes", &WalletItem::printLayoutCodes},
+    {"productCode", &WalletItem::productCode},
+};
+// ... "remarks" ...
+const std::initializer_list<RecordField<WalletItem>> walletTail = {
+    {"takenTime", &WalletItem::takenTime},
+    {"tenantCode", &WalletItem::tenantCode},
+    {"waived", &WalletItem::waived},
+    {"walletItemCode", &WalletItem::walletItemCode},
+};
+
+const std::initializer_list<RecordField<EventRegistration>> registrationHead = {
+    {"id", &EventRegistration::id},
+    {"active", &EventRegistration::active},
+    {"created", &EventRegistration::created},
+    {"creator", &EventRegistration::creator},
+    {"country", &EventRegistration::country},
+    {"deleted", &EventRegistration::deleted},
+    {"eventShortCode", &EventRegistration::eventShortCode},
+    {"eventRegistrationCode", &EventRegistration::eventRegistrationCode, nullptr, ReadAs::anyAsText},
+    {"email", &EventRegistration::email},
+    {"firstName", &EventRegistration::firstName},
+    {"lastName", &EventRegistration::lastName},
+    {"modified", &EventRegistration::modified},
+    {"oAuthIntegratorCode", &EventRegistration::oAuthIntegratorCode},
+};
+// ... "remarks" ...
+const std::initializer_list<RecordField<EventRegistration>> registrationMiddle = {
+    {"roles", &EventRegistration::roles},
+    {"tenantCode", &EventRegistration::tenantCode},
+    {"title", &EventRegistration::title},
+};
+// ... "walletItems" ...
+const std::initializer_list<RecordField<EventRegistration>> registrationTail = {
+    {"isPaid", &EventRegistration::isPaid},
+    {"adminRoles", &EventRegistration::adminRoles},
+};
+
+} // namespace
 
 void WalletItem::fromJson(const Json &json)
 {
     readAllOrNothing(*this, [&](WalletItem &next) {
         const auto &map = jsonFields::asObject(json, "wallet item");
-        readFields<WalletItem>(next, map,
-                               {{"id", &WalletItem::id},
-                                {"active", &WalletItem::active},
-                                {"created", &WalletItem::created},
-                                {"creator", &WalletItem::creator},
-                                {"deleted", &WalletItem::deleted},
-                                {"delivered", &WalletItem::delivered},
-                                {"eventShortCode", &WalletItem::eventShortCode},
-                                {"modified", &WalletItem::modified},
-                                {"name", &WalletItem::name},
-                                {"productCategories", &WalletItem::productCategories},
-                                {"printLayoutCodes", &WalletItem::printLayoutCodes},
-                                {"productCode", &WalletItem::productCode},
-                                {"takenTime", &WalletItem::takenTime},
-                                {"tenantCode", &WalletItem::tenantCode},
-                                {"waived", &WalletItem::waived},
-                                {"walletItemCode", &WalletItem::walletItemCode}});
-        next.eventRegistrationCode = readAsText(map, "eventRegistrationCode");
+        readFields(next, map, walletHead);
         if (auto remarks = KeyValueObject::readList(map, "remarks"))
             next.remarks = *remarks;
+        readFields(next, map, walletTail);
     });
 }
 
 Json WalletItem::toJson() const
 {
     Json map = Json::object();
-    writeFields<WalletItem>(*this, map,
-                            {{"id", &WalletItem::id},
-                             {"active", &WalletItem::active},
-                             {"created", &WalletItem::created},
-                             {"creator", &WalletItem::creator},
-                             {"deleted", &WalletItem::deleted},
-                             {"delivered", &WalletItem::delivered},
-                             {"eventShortCode", &WalletItem::eventShortCode},
-                             {"eventRegistrationCode", &WalletItem::eventRegistrationCode},
-                             {"modified", &WalletItem::modified},
-                             {"name", &WalletItem::name},
-                             {"productCategories", &WalletItem::productCategories},
-                             {"printLayoutCodes", &WalletItem::printLayoutCodes},
-                             {"productCode", &WalletItem::productCode}});
+    writeFields(*this, map, walletHead);
     map["remarks"] = KeyValueObject::writeList(remarks);
-    writeFields<WalletItem>(*this, map,
-                            {{"takenTime", &WalletItem::takenTime},
-                             {"tenantCode", &WalletItem::tenantCode},
-                             {"waived", &WalletItem::waived},
-                             {"walletItemCode", &WalletItem::walletItemCode}});
+    writeFields(*this, map, walletTail);
     return map;
 }
 
@@ -77,27 +89,10 @@ void EventRegistration::fromJson(const Json &json)
     jsonFields::reportingAsText([&] {
         readAllOrNothing(*this, [&](EventRegistration &next) {
             const auto &map = jsonFields::asObject(json, "registration");
-            readFields<EventRegistration>(next, map,
-                                          {{"id", &EventRegistration::id},
-                                           {"active", &EventRegistration::active},
-                                           {"created", &EventRegistration::created},
-                                           {"creator", &EventRegistration::creator},
-                                           {"country", &EventRegistration::country},
-                                           {"deleted", &EventRegistration::deleted},
-                                           {"eventShortCode", &EventRegistration::eventShortCode},
-                                           {"email", &EventRegistration::email},
-                                           {"firstName", &EventRegistration::firstName},
-                                           {"lastName", &EventRegistration::lastName},
-                                           {"modified", &EventRegistration::modified},
-                                           {"oAuthIntegratorCode", &EventRegistration::oAuthIntegratorCode},
-                                           {"roles", &EventRegistration::roles},
-                                           {"tenantCode", &EventRegistration::tenantCode},
-                                           {"title", &EventRegistration::title},
-                                           {"isPaid", &EventRegistration::isPaid},
-                                           {"adminRoles", &EventRegistration::adminRoles}});
-            next.eventRegistrationCode = readAsText(map, "eventRegistrationCode");
+            readFields(next, map, registrationHead);
             if (auto remarks = KeyValueObject::readList(map, "remarks"))
                 next.remarks = *remarks;
+            readFields(next, map, registrationMiddle);
             if (const auto *items = jsonFields::list(map, "walletItems")) {
                 next.walletItems.clear();
                 for (const auto &element : *items) {
@@ -106,6 +101,7 @@ void EventRegistration::fromJson(const Json &json)
                     next.walletItems << item;
                 }
             }
+            readFields(next, map, registrationTail);
         });
     });
 }
@@ -116,28 +112,11 @@ Json EventRegistration::toJson() const
     for (const auto &item : walletItems)
         items.push_back(item.toJson());
     Json map = Json::object();
-    writeFields<EventRegistration>(*this, map,
-                                   {{"id", &EventRegistration::id},
-                                    {"active", &EventRegistration::active},
-                                    {"created", &EventRegistration::created},
-                                    {"creator", &EventRegistration::creator},
-                                    {"country", &EventRegistration::country},
-                                    {"deleted", &EventRegistration::deleted},
-                                    {"eventShortCode", &EventRegistration::eventShortCode},
-                                    {"eventRegistrationCode", &EventRegistration::eventRegistrationCode},
-                                    {"email", &EventRegistration::email},
-                                    {"firstName", &EventRegistration::firstName},
-                                    {"lastName", &EventRegistration::lastName},
-                                    {"modified", &EventRegistration::modified},
-                                    {"oAuthIntegratorCode", &EventRegistration::oAuthIntegratorCode}});
+    writeFields(*this, map, registrationHead);
     map["remarks"] = KeyValueObject::writeList(remarks);
-    writeFields<EventRegistration>(*this, map,
-                                   {{"roles", &EventRegistration::roles},
-                                    {"tenantCode", &EventRegistration::tenantCode},
-                                    {"title", &EventRegistration::title}});
+    writeFields(*this, map, registrationMiddle);
     map["walletItems"] = items;
-    map["isPaid"] = jsonFields::write(isPaid);
-    map["adminRoles"] = jsonFields::write(adminRoles);
+    writeFields(*this, map, registrationTail);
     return map;
 }
 

@@ -61,6 +61,3 @@ struct EventRegistration : RepoData {
     // "<display name> (<registration code>)".
     QString speakerName() const;
 };
-
-// Any present value as text: a text as it is, a number as its digits.
-std::optional<QString> readAsText(const Json &map, const char *key);

@@ -36,6 +36,16 @@ std::optional<QString> text(const Json &map, const char *key)
     return QString::fromStdString(value->get_ref<const std::string &>());
 }
 
+std::optional<QString> anyAsText(const Json &map, const char *key)
+{
+    const auto *value = find(map, key);
+    if (!value)
+        return std::nullopt;
+    if (value->is_string())
+        return QString::fromStdString(value->get_ref<const std::string &>());
+    return QString::fromStdString(value->dump());
+}
+
 std::optional<bool> boolean(const Json &map, const char *key)
 {
     const auto *value = find(map, key);

@@ -23,6 +23,8 @@ namespace jsonFields {
 const Json *find(const Json &map, const char *key);
 
 std::optional<QString> text(const Json &map, const char *key);
+// Any present value as text: a text as it is, anything else in its JSON form (a number as its digits).
+std::optional<QString> anyAsText(const Json &map, const char *key);
 std::optional<bool> boolean(const Json &map, const char *key);
 std::optional<qint64> integer(const Json &map, const char *key);
 // Integer milliseconds since the epoch, read as a local date-time.

@@ -2,6 +2,32 @@
 
 #include "record_fields.h"
 
+namespace {
+// The fields between the speaker and the files, in their JSON order.
+const std::initializer_list<RecordField<PopulateTopic>> fields = {
+    {"active", &PopulateTopic::active},
+    {"newVersion", &PopulateTopic::newVersion},
+    {"sessionId", &PopulateTopic::sessionId},
+    {"topicId", &PopulateTopic::topicId},
+    {"date", &PopulateTopic::date},
+    {"eventShortCode", &PopulateTopic::eventShortCode},
+    {"sessionCode", &PopulateTopic::sessionCode},
+    {"type", &PopulateTopic::type},
+    {"theme", &PopulateTopic::theme},
+    {"venueId", &PopulateTopic::venueId},
+    {"venue", &PopulateTopic::venue},
+    {"name", &PopulateTopic::name},
+    {"startTime", &PopulateTopic::startTime},
+    {"endTime", &PopulateTopic::endTime, "ednTime"},
+    {"sequence", &PopulateTopic::sequence},
+    {"duration", &PopulateTopic::duration},
+    {"questionDuration", &PopulateTopic::questionDuration},
+    {"uploadedTime", &PopulateTopic::uploadedTime, nullptr, ReadAs::lenientDateTime},
+    {"lastSynTime", &PopulateTopic::lastSyncTime, "lastSyncTime", ReadAs::lenientDateTime},
+    {"note", &PopulateTopic::note},
+};
+} // namespace
+
 void PopulateTopic::fromJson(const Json &json)
 {
     jsonFields::reportingAsText([&] {
@@ -15,27 +41,7 @@ void PopulateTopic::fromJson(const Json &json)
                 delegate.fromJson(*speaker);
                 next.speaker = delegate;
             }
-            readFields<PopulateTopic>(next, map,
-                                      {{"active", &PopulateTopic::active},
-                                       {"newVersion", &PopulateTopic::newVersion},
-                                       {"sessionId", &PopulateTopic::sessionId},
-                                       {"topicId", &PopulateTopic::topicId},
-                                       {"date", &PopulateTopic::date},
-                                       {"eventShortCode", &PopulateTopic::eventShortCode},
-                                       {"sessionCode", &PopulateTopic::sessionCode},
-                                       {"type", &PopulateTopic::type},
-                                       {"theme", &PopulateTopic::theme},
-                                       {"venueId", &PopulateTopic::venueId},
-                                       {"venue", &PopulateTopic::venue},
-                                       {"name", &PopulateTopic::name},
-                                       {"startTime", &PopulateTopic::startTime},
-                                       {"endTime", &PopulateTopic::endTime},
-                                       {"sequence", &PopulateTopic::sequence},
-                                       {"duration", &PopulateTopic::duration},
-                                       {"questionDuration", &PopulateTopic::questionDuration}});
-            next.uploadedTime = jsonFields::lenientDateTime(map, "uploadedTime");
-            next.lastSyncTime = jsonFields::lenientDateTime(map, "lastSynTime");
-            next.note = jsonFields::text(map, "note");
+            readFields(next, map, fields);
             if (const auto *files = jsonFields::list(map, "files"))
                 next.files = SessionFile::deserialiseFiles(*files);
             next.allowRecord = jsonFields::boolean(map, "allowRecord");
@@ -50,27 +56,7 @@ Json PopulateTopic::toJson() const
     map["id"] = jsonFields::write(id);
     map["_id"] = jsonFields::write(id);
     map["speaker"] = speaker ? speaker->toJson() : Json();
-    writeFields<PopulateTopic>(*this, map,
-                               {{"active", &PopulateTopic::active},
-                                {"newVersion", &PopulateTopic::newVersion},
-                                {"sessionId", &PopulateTopic::sessionId},
-                                {"topicId", &PopulateTopic::topicId},
-                                {"date", &PopulateTopic::date},
-                                {"eventShortCode", &PopulateTopic::eventShortCode},
-                                {"sessionCode", &PopulateTopic::sessionCode},
-                                {"type", &PopulateTopic::type},
-                                {"theme", &PopulateTopic::theme},
-                                {"venueId", &PopulateTopic::venueId},
-                                {"venue", &PopulateTopic::venue},
-                                {"name", &PopulateTopic::name},
-                                {"startTime", &PopulateTopic::startTime},
-                                {"ednTime", &PopulateTopic::endTime},
-                                {"sequence", &PopulateTopic::sequence},
-                                {"duration", &PopulateTopic::duration},
-                                {"questionDuration", &PopulateTopic::questionDuration},
-                                {"uploadedTime", &PopulateTopic::uploadedTime},
-                                {"lastSyncTime", &PopulateTopic::lastSyncTime},
-                                {"note", &PopulateTopic::note}});
+    writeFields(*this, map, fields);
     map["files"] = SessionFile::writeList(files);
     map["allowRecord"] = jsonFields::write(allowRecord);
     map["consent"] = jsonFields::write(consent);

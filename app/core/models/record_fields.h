@@ -8,12 +8,23 @@
 // A record's plain fields as a table, in their JSON order, so that reading and writing them is one
 // loop each: `{"id", &Event::id}, {"active", &Event::active}, ...`. Nested records and fields whose
 // keys differ between reading and writing are handled by the record itself.
+// How a field's value is read; written values always have the field's own type.
+enum class ReadAs {
+    exact,          // the field's own JSON type, else a type error
+    anyAsText,      // a text field taking any value as its text form (a number as its digits)
+    lenientDateTime // an ISO 8601 text read leniently (or the milliseconds records write)
+};
+
 template<typename R>
 struct RecordField {
     using Member = std::variant<std::optional<QString> R::*, std::optional<bool> R::*, std::optional<qint64> R::*,
                                 std::optional<QDateTime> R::*, QStringList R::*>;
     const char *key;
     Member member;
+    const char *writeKey = nullptr; // when the key written differs from the key read
+    ReadAs readAs = ReadAs::exact;
+
+    const char *keyWritten() const { return writeKey ? writeKey : key; }
 };
 
 template<typename R>
@@ -23,13 +34,14 @@ void readField(R &record, const Json &map, const RecordField<R> &field)
         [&](auto member) {
             using T = std::remove_reference_t<decltype(record.*member)>;
             if constexpr (std::is_same_v<T, std::optional<QString>>)
-                record.*member = jsonFields::text(map, field.key);
+                record.*member = field.readAs == ReadAs::anyAsText ? jsonFields::anyAsText(map, field.key) : jsonFields::text(map, field.key);
             else if constexpr (std::is_same_v<T, std::optional<bool>>)
                 record.*member = jsonFields::boolean(map, field.key);
             else if constexpr (std::is_same_v<T, std::optional<qint64>>)
                 record.*member = jsonFields::integer(map, field.key);
             else if constexpr (std::is_same_v<T, std::optional<QDateTime>>)
-                record.*member = jsonFields::msDateTime(map, field.key);
+                record.*member = field.readAs == ReadAs::lenientDateTime ? jsonFields::lenientDateTime(map, field.key)
+                                                                          : jsonFields::msDateTime(map, field.key);
             else
                 record.*member = jsonFields::textList(map, field.key).value_or(QStringList());
         },
@@ -43,9 +55,9 @@ void writeField(const R &record, Json &map, const RecordField<R> &field)
         [&](auto member) {
             using T = std::remove_cvref_t<decltype(record.*member)>;
             if constexpr (std::is_same_v<T, std::optional<QDateTime>>)
-                map[field.key] = jsonFields::writeMs(record.*member);
+                map[field.keyWritten()] = jsonFields::writeMs(record.*member);
             else
-                map[field.key] = jsonFields::write(record.*member);
+                map[field.keyWritten()] = jsonFields::write(record.*member);
         },
         field.member);
 }

@@ -40,6 +40,19 @@ QList<T> unique(const QList<T> &values)
     return kept;
 }
 
+// One member of each session, each value once (the first seen), then sorted.
+template<typename T>
+QList<T> uniqueSorted(const QList<Session> &sessions, T Session::*member, void (*sort)(QList<T> &))
+{
+    QList<T> values;
+    values.reserve(sessions.size());
+    for (const auto &session : sessions)
+        values << session.*member;
+    values = unique(values);
+    sort(values);
+    return values;
+}
+
 } // namespace
 
 QList<Session> mergeSession(const QList<Session> &sessions, const std::function<QString(const Session &)> &key)
@@ -100,22 +113,12 @@ QList<SessionVenue> _getUniqueVenuesByDate(const QList<Session> &sessions, const
 
 QList<SessionDate> _reduceUniqueDates(const QList<Session> &sessions)
 {
-    QList<SessionDate> dates;
-    for (const auto &session : sessions)
-        dates << session.date;
-    dates = unique(dates);
-    _sortDatesInPlace(dates);
-    return dates;
+    return uniqueSorted(sessions, &Session::date, _sortDatesInPlace);
 }
 
 QList<SessionVenue> _reduceUniqueVenues(const QList<Session> &sessions)
 {
-    QList<SessionVenue> venues;
-    for (const auto &session : sessions)
-        venues << session.venue;
-    venues = unique(venues);
-    _sortVenuesInPlace(venues);
-    return venues;
+    return uniqueSorted(sessions, &Session::venue, _sortVenuesInPlace);
 }
 
 void _sortSessionsInPlace(QList<Session> &sessions)
