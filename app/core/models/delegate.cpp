@@ -72,22 +72,10 @@ QString Delegate::displayNameWithTitle() const
 
 std::optional<QList<Delegate>> Delegate::readList(const Json &map, const char *key)
 {
-    const auto *list = jsonFields::list(map, key);
-    if (!list)
-        return std::nullopt;
-    QList<Delegate> delegates;
-    for (const auto &element : *list) {
-        Delegate delegate;
-        delegate.fromJson(element);
-        delegates << delegate;
-    }
-    return delegates;
+    return readRecordList<Delegate>(map, key);
 }
 
 Json Delegate::writeList(const QList<Delegate> &list)
 {
-    Json json = Json::array();
-    for (const auto &delegate : list)
-        json.push_back(delegate.toJson());
-    return json;
+    return writeRecordList(list);
 }

@@ -93,14 +93,8 @@ void EventRegistration::fromJson(const Json &json)
             if (auto remarks = KeyValueObject::readList(map, "remarks"))
                 next.remarks = *remarks;
             readFields(next, map, registrationMiddle);
-            if (const auto *items = jsonFields::list(map, "walletItems")) {
-                next.walletItems.clear();
-                for (const auto &element : *items) {
-                    WalletItem item;
-                    item.fromJson(element);
-                    next.walletItems << item;
-                }
-            }
+            if (auto items = readRecordList<WalletItem>(map, "walletItems"))
+                next.walletItems = *items;
             readFields(next, map, registrationTail);
         });
     });
@@ -108,14 +102,11 @@ void EventRegistration::fromJson(const Json &json)
 
 Json EventRegistration::toJson() const
 {
-    Json items = Json::array();
-    for (const auto &item : walletItems)
-        items.push_back(item.toJson());
     Json map = Json::object();
     writeFields(*this, map, registrationHead);
     map["remarks"] = KeyValueObject::writeList(remarks);
     writeFields(*this, map, registrationMiddle);
-    map["walletItems"] = items;
+    map["walletItems"] = writeRecordList(walletItems);
     writeFields(*this, map, registrationTail);
     return map;
 }

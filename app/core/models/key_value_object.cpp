@@ -1,5 +1,7 @@
 #include "key_value_object.h"
 
+#include "record_fields.h"
+
 void KeyValueObject::fromJson(const Json &json)
 {
     const auto &map = jsonFields::asObject(json, "key-value object");
@@ -17,22 +19,10 @@ Json KeyValueObject::toJson() const
 
 std::optional<QList<KeyValueObject>> KeyValueObject::readList(const Json &map, const char *key)
 {
-    const auto *list = jsonFields::list(map, key);
-    if (!list)
-        return std::nullopt;
-    QList<KeyValueObject> objects;
-    for (const auto &element : *list) {
-        KeyValueObject object;
-        object.fromJson(element);
-        objects << object;
-    }
-    return objects;
+    return readRecordList<KeyValueObject>(map, key);
 }
 
 Json KeyValueObject::writeList(const QList<KeyValueObject> &list)
 {
-    Json json = Json::array();
-    for (const auto &object : list)
-        json.push_back(object.toJson());
-    return json;
+    return writeRecordList(list);
 }

@@ -2,6 +2,8 @@
 
 #include "json_fields.h"
 
+#include <QList>
+
 #include <initializer_list>
 #include <variant>
 
@@ -84,4 +86,30 @@ void readAllOrNothing(R &record, F &&read)
     R next = record;
     read(next);
     record = std::move(next);
+}
+
+// A list of records under `key`: empty (nothing) when the key is absent or null.
+template<typename R>
+std::optional<QList<R>> readRecordList(const Json &map, const char *key)
+{
+    const auto *list = jsonFields::list(map, key);
+    if (!list)
+        return std::nullopt;
+    QList<R> records;
+    records.reserve(static_cast<qsizetype>(list->size()));
+    for (const auto &element : *list) {
+        R record;
+        record.fromJson(element);
+        records << record;
+    }
+    return records;
+}
+
+template<typename R>
+Json writeRecordList(const QList<R> &records)
+{
+    Json json = Json::array();
+    for (const auto &record : records)
+        json.push_back(record.toJson());
+    return json;
 }

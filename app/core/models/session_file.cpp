@@ -71,8 +71,5 @@ QList<SessionFile> SessionFile::deserialiseFiles(const Json &list)
 
 Json SessionFile::writeList(const QList<SessionFile> &files)
 {
-    Json json = Json::array();
-    for (const auto &file : files)
-        json.push_back(file.toJson());
-    return json;
+    return writeRecordList(files);
 }
