@@ -1,3 +1,4 @@
+#include "core/models/session.h"
 #include "core/utilities/path_helper.h"
 #include "locator/app_config.h"
 #include "locator/setup_docstore.h"
@@ -218,6 +219,11 @@ private Q_SLOTS:
         QCOMPARE(PathHelper::imageCachePath(), QDir::toNativeSeparators(QDir(documents()).filePath(QStringLiteral("stavo/image_cache"))));
         QCOMPARE(PathHelper::instllPackagePath(), QDir::toNativeSeparators(QDir(documents()).filePath(QStringLiteral("stavo/install_package"))));
         QCOMPARE(PathHelper::filePath(QStringLiteral("a.pdf")), QDir::toNativeSeparators(QDir(documents()).filePath(QStringLiteral("stavo/a.pdf"))));
+        // A session's download folder is named after its code.
+        Session session;
+        session.code = QStringLiteral("S01");
+        QCOMPARE(session.getFileSavePath(), QDir::toNativeSeparators(QDir(documents()).filePath(QStringLiteral("stavo/S01"))));
+        QCOMPARE(Session().getFileSavePath(), PathHelper::docPath());
     }
 };
 
