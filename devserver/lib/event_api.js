@@ -1,0 +1,164 @@
+// The event's HTTP API: event-ID documents, configurations, sessions, topics, registrations and the
+// profile. Resources answer envelopes {"data", "total"}; errors carry a readable text in the shape
+// configured for the route ("message", "errors" then "message", or "err" then "message").
+
+import express from 'express';
+import { makeConfiguration, makeRegistrations, makeSessions, tenantCode } from './sample_data.js';
+
+export const sampleEvents = ['DEMO2026', 'DEMO2026M'];
+
+function envelope(records, total = records.length) {
+  return { data: records, total };
+}
+
+function errorBody(style, message) {
+  if (style === 'errors')
+    return { errors: { message } };
+  if (style === 'err')
+    return { err: { message } };
+  return { message };
+}
+
+export class EventApi {
+  constructor({ identity, addresses }) {
+    this.identity = identity;
+    this.addresses = addresses;
+    this.faults = { unauthorizedOnce: false, fail: new Map(), errorStyle: new Map() };
+    this.configurations = new Map();
+    this.resources = { sessions: [], topics: [], registrations: [] };
+    for (const [index, code] of sampleEvents.entries()) {
+      const config = makeConfiguration({ id: `cfg-${code}`, eventShortCode: code, engine: index === 1 ? 'minio' : 's3', addresses });
+      this.configurations.set(code, [config]);
+      const sessions = makeSessions(code, `${addresses.objectStore}/stavo/${code}`);
+      this.resources.sessions.push(...sessions);
+      this.resources.topics.push(...sessions.flatMap((s) => s.populateTopics.map((t) => ({ ...t, speakerId: t.speaker.barcode }))));
+      this.resources.registrations.push(...makeRegistrations(code));
+    }
+    // Broken configurations for tests.
+    const twice = makeConfiguration({ id: 'cfg-TWICE', eventShortCode: 'TWICE', engine: 's3', addresses });
+    this.configurations.set('BROKEN2', [twice, { ...twice, id: 'cfg-TWICE-2' }]);
+    const noId = makeConfiguration({ id: 'x', eventShortCode: 'NOID', engine: 's3', addresses });
+    delete noId.id;
+    this.configurations.set('NOID', [noId]);
+  }
+
+  _error(req, res, status, message) {
+    res.status(status).json(errorBody(this.faults.errorStyle.get(req.path) ?? 'message', message));
+  }
+
+  // Requires a valid bearer access token; answers 401 otherwise.
+  _authenticated() {
+    return async (req, res, next) => {
+      if (this.faults.unauthorizedOnce) {
+        this.faults.unauthorizedOnce = false;
+        return this._error(req, res, 401, 'Unauthorized');
+      }
+      const header = req.get('authorization') ?? '';
+      const sub = header.startsWith('Bearer ') ? await this.identity.verify(header.slice(7), 'access') : null;
+      if (!sub)
+        return this._error(req, res, 401, 'Unauthorized');
+      req.user = sub;
+      const failure = this.faults.fail.get(req.path);
+      if (failure)
+        return this._error(req, res, failure.status, failure.message);
+      next();
+    };
+  }
+
+  _select(name, query) {
+    let records = this.resources[name];
+    const filters = {
+      eventShortCode: (r, v) => r.eventShortCode === v,
+      tenantCode: (r, v) => name !== 'registrations' || r.tenantCode === v,
+      sessionId: (r, v) => r._id === v,
+      speakerId: (r, v) => r.speakerId === v,
+      active: (r, v) => String(r.active) === v,
+      eventRegistrationCode: (r, v) => r.eventRegistrationCode === v,
+      presenter: (r, v) => `${r.firstName} ${r.lastName}`.toLowerCase().includes(String(v).toLowerCase()),
+    };
+    for (const [key, test] of Object.entries(filters)) {
+      if (query[key] !== undefined)
+        records = records.filter((r) => test(r, query[key]));
+    }
+    return records;
+  }
+
+  _resource(router, path, name) {
+    router.get(path, (req, res) => {
+      const all = this._select(name, req.query);
+      const size = Number(req.query.qPageSize ?? 0);
+      const page = Number(req.query.qPage ?? 1);
+      res.json(size > 0 ? envelope(all.slice((page - 1) * size, page * size), all.length) : envelope(all));
+    });
+    router.get(`${path}/:id`, (req, res) => {
+      const found = this._select(name, req.query).filter((r) => r._id === req.params.id || r.id === req.params.id);
+      res.json(envelope(found));
+    });
+    router.post(path, (req, res) => {
+      if (!Array.isArray(req.body))
+        return this._error(req, res, 400, 'a list of records is expected');
+      this.resources[name].push(...req.body);
+      res.json(envelope(req.body));
+    });
+  }
+
+  router() {
+    const router = express.Router();
+    router.use(express.json({ limit: '10mb' }));
+
+    router.get('/eventid/:file', (req, res) => {
+      const id = req.params.file.replace(/\.json$/, '');
+      if (!req.params.file.endsWith('.json') || !this.configurations.has(id))
+        return res.status(404).json({ message: `Unknown event ID ${id}` });
+      res.json({ url: `${this.addresses.api}/config/${id}` });
+    });
+    router.get('/config/:id', (req, res) => {
+      const records = this.configurations.get(req.params.id);
+      if (!records)
+        return res.status(404).json({ message: 'Unknown configuration' });
+      res.json(envelope(records));
+    });
+
+    const api = express.Router();
+    api.use(this._authenticated());
+    this._resource(api, '/sessions', 'sessions');
+    this._resource(api, '/topics', 'topics');
+    this._resource(api, '/registrations', 'registrations');
+    api.put('/topics/:id', (req, res) => {
+      const index = this.resources.topics.findIndex((t) => t._id === req.params.id || t.id === req.params.id);
+      if (index < 0)
+        return this._error(req, res, 404, 'Topic not found');
+      if (typeof req.body !== 'object' || Array.isArray(req.body))
+        return this._error(req, res, 400, 'a topic object is expected');
+      this.resources.topics[index] = { ...req.body, _id: this.resources.topics[index]._id };
+      res.json(envelope([this.resources.topics[index]]));
+    });
+    api.get('/profile', (req, res) => {
+      const eventShortCode = req.query.eventShortCode ?? 'DEMO2026';
+      const registration = this.resources.registrations.find((r) => r.oAuthIntegratorCode === req.user && r.eventShortCode === eventShortCode);
+      if (!registration)
+        return this._error(req, res, 404, 'No registration for this user');
+      res.json(registration);
+    });
+    router.use('/api', api);
+
+    // Fault injection for tests.
+    const admin = express.Router();
+    admin.post('/unauthorized-once', (req, res) => { this.faults.unauthorizedOnce = true; res.json({ ok: true }); });
+    admin.post('/fail', (req, res) => {
+      const { path, status = 500, message = 'Injected failure' } = req.body ?? {};
+      if (status === 0) this.faults.fail.delete(path); else this.faults.fail.set(path, { status, message });
+      res.json({ ok: true });
+    });
+    admin.post('/error-style', (req, res) => { this.faults.errorStyle.set(req.body.path, req.body.style); res.json({ ok: true }); });
+    admin.post('/token-lifetimes', (req, res) => {
+      this.identity.accessTtlSeconds = req.body.accessTtlSeconds ?? this.identity.accessTtlSeconds;
+      this.identity.refreshTtlSeconds = req.body.refreshTtlSeconds ?? this.identity.refreshTtlSeconds;
+      res.json({ ok: true });
+    });
+    router.use('/admin', admin);
+    return router;
+  }
+}
+
+export { tenantCode };

@@ -1,0 +1,143 @@
+// The identity provider: OAuth 2.0 authorisation code with PKCE (S256), refresh and RFC 7009
+// revocation, with signed JWT access and refresh tokens.
+
+import { createHash, randomBytes, randomUUID } from 'node:crypto';
+import express from 'express';
+import { SignJWT, jwtVerify } from 'jose';
+import { demoUsers } from './sample_data.js';
+
+export const clientId = 'stavo-desktop';
+const codeLifetimeMs = 60_000;
+
+function base64url(buffer) {
+  return buffer.toString('base64').replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+}
+
+function isLoopback(address) {
+  try {
+    const url = new URL(address);
+    return url.protocol === 'http:' && ['127.0.0.1', 'localhost', '[::1]'].includes(url.hostname);
+  } catch {
+    return false;
+  }
+}
+
+export class IdentityProvider {
+  constructor({ autoApprove = false, accessTtlSeconds = 900, refreshTtlSeconds = 86_400 } = {}) {
+    // A fresh signing key per run: tokens of an earlier run are refused.
+    this.key = randomBytes(32);
+    this.autoApprove = autoApprove;
+    this.accessTtlSeconds = accessTtlSeconds;
+    this.refreshTtlSeconds = refreshTtlSeconds;
+    this.codes = new Map();
+    this.pending = new Map();
+    this.revoked = new Set();
+  }
+
+  async issue(sub) {
+    const now = Math.floor(Date.now() / 1000);
+    const sign = (typ, ttl) => new SignJWT({ typ }).setProtectedHeader({ alg: 'HS256' }).setSubject(sub)
+      .setJti(randomUUID()).setIssuedAt(now).setExpirationTime(now + ttl).sign(this.key);
+    return {
+      access_token: await sign('access', this.accessTtlSeconds),
+      refresh_token: await sign('refresh', this.refreshTtlSeconds),
+      token_type: 'Bearer',
+      expires_in: this.accessTtlSeconds,
+    };
+  }
+
+  // The subject of a valid, unrevoked token of the given type, or null.
+  async verify(token, typ) {
+    try {
+      const { payload } = await jwtVerify(token, this.key, { algorithms: ['HS256'] });
+      if (payload.typ !== typ || this.revoked.has(payload.jti))
+        return null;
+      return payload.sub;
+    } catch {
+      return null;
+    }
+  }
+
+  _grantCode(request, sub) {
+    const code = base64url(randomBytes(24));
+    this.codes.set(code, { ...request, sub, expires: Date.now() + codeLifetimeMs });
+    const target = new URL(request.redirectUri);
+    target.searchParams.set('code', code);
+    target.searchParams.set('state', request.state);
+    return target.toString();
+  }
+
+  router() {
+    const router = express.Router();
+    router.use(express.urlencoded({ extended: false }));
+
+    router.get('/oauth/authorize', (req, res) => {
+      const q = req.query;
+      if (q.response_type !== 'code' || q.client_id !== clientId || !isLoopback(q.redirect_uri)
+          || !q.state || !q.code_challenge || q.code_challenge_method !== 'S256') {
+        res.status(400).type('text/plain').send('invalid authorisation request');
+        return;
+      }
+      const request = { redirectUri: q.redirect_uri, state: q.state, challenge: q.code_challenge, deviceUUID: q.deviceUUID };
+      if (this.autoApprove) {
+        res.redirect(302, this._grantCode(request, 'admin'));
+        return;
+      }
+      const id = randomUUID();
+      this.pending.set(id, request);
+      const buttons = demoUsers.map((user) => `<button name="user" value="${user.sub}">${user.firstName} ${user.lastName} (${user.sub})</button>`).join('<br>');
+      res.type('html').send(`<!DOCTYPE html><title>Sign in</title><h1>Sign in to the demo event</h1>`
+        + `<form method="post" action="/oauth/authorize/approve"><input type="hidden" name="request" value="${id}">${buttons}</form>`);
+    });
+
+    router.post('/oauth/authorize/approve', (req, res) => {
+      const request = this.pending.get(req.body.request);
+      const user = demoUsers.find((u) => u.sub === req.body.user);
+      if (!request || !user) {
+        res.status(400).type('text/plain').send('unknown sign-in request');
+        return;
+      }
+      this.pending.delete(req.body.request);
+      res.redirect(302, this._grantCode(request, user.sub));
+    });
+
+    router.post('/oauth/token', async (req, res) => {
+      const body = req.body ?? {};
+      const fail = (error, description) => res.status(400).json({ error, error_description: description });
+      if (body.client_id !== clientId)
+        return fail('invalid_client', 'unknown client');
+      if (body.grant_type === 'authorization_code') {
+        const grant = this.codes.get(body.code);
+        this.codes.delete(body.code); // single use
+        if (!grant || grant.expires < Date.now())
+          return fail('invalid_grant', 'unknown or expired code');
+        if (grant.redirectUri !== body.redirect_uri)
+          return fail('invalid_grant', 'redirect_uri does not match');
+        const challenge = base64url(createHash('sha256').update(body.code_verifier ?? '', 'ascii').digest());
+        if (challenge !== grant.challenge)
+          return fail('invalid_grant', 'code_verifier does not match');
+        return res.json(await this.issue(grant.sub));
+      }
+      if (body.grant_type === 'refresh_token') {
+        const sub = await this.verify(body.refresh_token ?? '', 'refresh');
+        if (!sub)
+          return fail('invalid_grant', 'invalid refresh token');
+        return res.json(await this.issue(sub));
+      }
+      return fail('unsupported_grant_type', 'unsupported grant type');
+    });
+
+    // RFC 7009: the answer is 200 whether or not the token was known.
+    router.post('/oauth/revoke', async (req, res) => {
+      try {
+        const { payload } = await jwtVerify(req.body?.token ?? '', this.key, { algorithms: ['HS256'] });
+        this.revoked.add(payload.jti);
+      } catch {
+        // unknown or expired: nothing to revoke
+      }
+      res.status(200).end();
+    });
+
+    return router;
+  }
+}

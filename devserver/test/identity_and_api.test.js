@@ -1,0 +1,116 @@
+import { createHash, randomBytes } from 'node:crypto';
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { start } from '../index.js';
+
+const redirectUri = 'http://127.0.0.1:47890/oauth/callback';
+
+function base64url(buffer) {
+  return buffer.toString('base64').replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+}
+
+// The client's authorisation request, as the desktop sign-in builds it.
+function authorizeUrl(info, verifier, state = 'state-123') {
+  const challenge = base64url(createHash('sha256').update(verifier, 'ascii').digest());
+  return `${info.authorize}?response_type=code&deviceUUID=dev-1&scope=openid,profile&client_id=stavo-desktop`
+    + `&redirect_uri=${redirectUri}&state=${state}&code_challenge=${challenge}&code_challenge_method=S256`;
+}
+
+async function form(url, fields) {
+  return fetch(url, { method: 'POST', headers: { 'content-type': 'application/x-www-form-urlencoded' }, body: new URLSearchParams(fields) });
+}
+
+async function signIn(info, verifier = base64url(randomBytes(32)), presentedVerifier = verifier) {
+  const answer = await fetch(authorizeUrl(info, verifier), { redirect: 'manual' });
+  assert.equal(answer.status, 302);
+  const location = new URL(answer.headers.get('location'));
+  assert.equal(`${location.origin}${location.pathname}`, redirectUri);
+  assert.equal(location.searchParams.get('state'), 'state-123');
+  return form(info.token, { client_id: 'stavo-desktop', redirect_uri: redirectUri, grant_type: 'authorization_code',
+    code: location.searchParams.get('code'), code_verifier: presentedVerifier });
+}
+
+function bearer(token) {
+  return { headers: { authorization: `Bearer ${token}`, 'x-nv-provider': 'Norvake' } };
+}
+
+describe('event API and identity provider', () => {
+  let servers;
+  before(async () => { servers = await start({ portBase: 0, autoApprove: true }); });
+  after(async () => { await servers.close(); });
+
+  test('event ID documents lead to one configuration per event', async () => {
+    const document = await (await fetch(`${servers.info.appBucketPrefix}DEMO2026.json`)).json();
+    const configuration = await (await fetch(document.url)).json();
+    assert.equal(configuration.total, 1);
+    assert.equal(configuration.data[0].eventShortCode, 'DEMO2026');
+    assert.equal(configuration.data[0].endpoint.sessionUrl, `${servers.info.api}/api/sessions`);
+    const minio = await (await fetch((await (await fetch(`${servers.info.appBucketPrefix}DEMO2026M.json`)).json()).url)).json();
+    assert.equal(minio.data[0].storage.engine, 'minio');
+    assert.equal((await fetch(`${servers.info.appBucketPrefix}NOPE.json`)).status, 404);
+  });
+
+  test('PKCE: the right verifier gets tokens, a wrong one is refused', async () => {
+    const refused = await signIn(servers.info, base64url(randomBytes(32)), base64url(randomBytes(32)));
+    assert.equal(refused.status, 400);
+    assert.equal((await refused.json()).error, 'invalid_grant');
+    const granted = await signIn(servers.info);
+    assert.equal(granted.status, 200);
+    const tokens = await granted.json();
+    assert.ok(tokens.access_token && tokens.refresh_token);
+  });
+
+  test('resources need a valid bearer token and answer envelopes', async () => {
+    const resource = `${servers.info.api}/api/sessions?eventShortCode=DEMO2026&tenantCode=NVK`;
+    assert.equal((await fetch(resource)).status, 401);
+    const { access_token: token } = await (await signIn(servers.info)).json();
+    const sessions = await (await fetch(resource, bearer(token))).json();
+    assert.ok(sessions.total >= 50);
+    assert.equal(sessions.data.length, sessions.total);
+    const counted = await (await fetch(`${resource}&qPage=1&qPageSize=1`, bearer(token))).json();
+    assert.equal(counted.data.length, 1);
+    assert.equal(counted.total, sessions.total);
+    const one = await (await fetch(`${servers.info.api}/api/sessions/s1?eventShortCode=DEMO2026&sessionId=s1`, bearer(token))).json();
+    assert.equal(one.data.length, 1);
+    const profile = await (await fetch(`${servers.info.api}/api/profile?eventShortCode=DEMO2026`, bearer(token))).json();
+    assert.equal(profile.adminRoles[0], 'Admin');
+  });
+
+  test('a revoked token is refused; the refresh grant gives new tokens', async () => {
+    const tokens = await (await signIn(servers.info)).json();
+    const renewed = await (await form(servers.info.token, { refresh_token: tokens.refresh_token, grant_type: 'refresh_token',
+      deviceUUID: 'dev-1', client_id: 'stavo-desktop' })).json();
+    assert.ok(renewed.access_token);
+    const revoke = await form(servers.info.revoke, { client_id: 'stavo-desktop', token: renewed.access_token, token_type_hint: 'access_token' });
+    assert.equal(revoke.status, 200);
+    assert.equal((await fetch(`${servers.info.api}/api/profile`, bearer(renewed.access_token))).status, 401);
+    assert.equal((await fetch(`${servers.info.api}/api/profile`, bearer(tokens.access_token))).status, 200);
+  });
+
+  test('topic writes need a token and persist', async () => {
+    const { access_token: token } = await (await signIn(servers.info)).json();
+    const topics = await (await fetch(`${servers.info.api}/api/topics?eventShortCode=DEMO2026&active=true&speakerId=2001`, bearer(token))).json();
+    const topic = { ...topics.data[0], note: 'Changed by the test' };
+    const address = `${servers.info.api}/api/topics/${topic._id}`;
+    const put = (headers) => fetch(address, { method: 'PUT', headers: { 'content-type': 'application/json', ...headers }, body: JSON.stringify(topic) });
+    assert.equal((await put({})).status, 401);
+    assert.equal((await put(bearer(token).headers)).status, 200);
+    const again = await (await fetch(`${address}?eventShortCode=DEMO2026`, bearer(token))).json();
+    assert.equal(again.data[0].note, 'Changed by the test');
+  });
+
+  test('faults: a 401 once, and error texts in each configured shape', async () => {
+    const { access_token: token } = await (await signIn(servers.info)).json();
+    const admin = (path, body) => fetch(`${servers.info.admin}${path}`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) });
+    await admin('/unauthorized-once', {});
+    assert.equal((await fetch(`${servers.info.api}/api/profile`, bearer(token))).status, 401);
+    assert.equal((await fetch(`${servers.info.api}/api/profile`, bearer(token))).status, 200);
+    await admin('/fail', { path: '/registrations', status: 500, message: 'Database down' });
+    for (const [style, read] of [['message', (b) => b.message], ['errors', (b) => b.errors.message], ['err', (b) => b.err.message]]) {
+      await admin('/error-style', { path: '/registrations', style });
+      const answer = await fetch(`${servers.info.api}/api/registrations?eventShortCode=DEMO2026`, bearer(token));
+      assert.equal(answer.status, 500);
+      assert.equal(read(await answer.json()), 'Database down');
+    }
+  });
+});
