@@ -9,6 +9,7 @@ import { fileURLToPath } from 'node:url';
 import express from 'express';
 import { EventApi, sampleEvents } from './lib/event_api.js';
 import { IdentityProvider } from './lib/identity.js';
+import { ObjectStore } from './lib/object_store.js';
 
 export const defaultPortBase = 47800;
 const host = '127.0.0.1';
@@ -22,20 +23,23 @@ async function listen(app, port) {
 // Starts every server. `portBase` 0 takes free ports.
 export async function start({ portBase = defaultPortBase, autoApprove = false, accessTtlSeconds, refreshTtlSeconds } = {}) {
   const app = express();
+  const storeApp = express();
   const apiServer = await listen(app, portBase);
-  const apiPort = apiServer.address().port;
-  const url = (port) => `http://${host}:${port}`;
+  const storeServer = await listen(storeApp, portBase ? portBase + 1 : 0);
+  const url = (server) => `http://${host}:${server.address().port}`;
   const addresses = {
-    api: url(apiPort),
-    objectStore: url(portBase ? portBase + 1 : apiPort),
-    objectStorePort: portBase ? portBase + 1 : apiPort,
-    mainSocket: `${url(portBase ? portBase + 2 : apiPort)}`,
-    timerSocket: `${url(portBase ? portBase + 3 : apiPort)}`,
+    api: url(apiServer),
+    objectStore: url(storeServer),
+    objectStorePort: storeServer.address().port,
+    mainSocket: portBase ? `http://${host}:${portBase + 2}` : url(apiServer),
+    timerSocket: portBase ? `http://${host}:${portBase + 3}` : url(apiServer),
   };
   const identity = new IdentityProvider({ autoApprove, accessTtlSeconds, refreshTtlSeconds });
-  const eventApi = new EventApi({ identity, addresses });
+  const objectStore = new ObjectStore({ address: addresses.objectStore });
+  const eventApi = new EventApi({ identity, addresses, objectStore });
   app.use(identity.router());
   app.use(eventApi.router());
+  storeApp.use(objectStore.router());
 
   const info = {
     appBucketPrefix: `${addresses.api}/eventid/`,
@@ -44,16 +48,20 @@ export async function start({ portBase = defaultPortBase, autoApprove = false, a
     authorize: `${addresses.api}/oauth/authorize`,
     token: `${addresses.api}/oauth/token`,
     revoke: `${addresses.api}/oauth/revoke`,
+    objectStore: addresses.objectStore,
     admin: `${addresses.api}/admin`,
   };
   return {
     info,
     identity,
     eventApi,
+    objectStore,
     async close() {
-      apiServer.closeAllConnections();
-      apiServer.close();
-      await once(apiServer, 'close');
+      for (const server of [apiServer, storeServer]) {
+        server.closeAllConnections();
+        server.close();
+      }
+      await Promise.all([once(apiServer, 'close'), once(storeServer, 'close')]);
     },
   };
 }

@@ -20,8 +20,9 @@ function errorBody(style, message) {
 }
 
 export class EventApi {
-  constructor({ identity, addresses }) {
+  constructor({ identity, addresses, objectStore }) {
     this.identity = identity;
+    this.objectStore = objectStore;
     this.addresses = addresses;
     this.faults = { unauthorizedOnce: false, fail: new Map(), errorStyle: new Map() };
     this.configurations = new Map();
@@ -132,6 +133,18 @@ export class EventApi {
         return this._error(req, res, 400, 'a topic object is expected');
       this.resources.topics[index] = { ...req.body, _id: this.resources.topics[index]._id };
       res.json(envelope([this.resources.topics[index]]));
+    });
+    // A pre-signed PUT address for one object: {"additionalData": {"name", "folderName",
+    // "contentType", "operation"}, "minio"?, "service"}. Signed in only: otherwise anyone could upload.
+    api.post('/upload-url', async (req, res) => {
+      const data = req.body?.additionalData;
+      const valid = (text) => typeof text === 'string' && text.length > 0;
+      if (!data || !valid(data.name) || !valid(data.folderName) || !valid(data.contentType) || data.operation !== 'putObject')
+        return this._error(req, res, 400, 'additionalData with name, folderName, contentType and operation putObject is expected');
+      const key = `stavo/${data.folderName}/${data.name}`;
+      if (key.split('/').some((part) => part === '..' || part === ''))
+        return this._error(req, res, 400, 'invalid object name');
+      res.json({ url: await this.objectStore.presignPut(key, data.contentType, req.body.expiresIn) });
     });
     api.get('/profile', (req, res) => {
       const eventShortCode = req.query.eventShortCode ?? 'DEMO2026';

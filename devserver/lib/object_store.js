@@ -1,0 +1,113 @@
+// An object store that accepts uploads only through addresses pre-signed with AWS Signature
+// Version 4 (query signing), and serves the stored objects for download. Objects stream to and from
+// disk; nothing is held whole in memory.
+
+import { createReadStream, createWriteStream, mkdirSync, mkdtempSync, statSync, renameSync, rmSync } from 'node:fs';
+import { randomBytes } from 'node:crypto';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve, sep } from 'node:path';
+import { pipeline } from 'node:stream/promises';
+import { Sha256 } from '@aws-crypto/sha256-js';
+import { SignatureV4 } from '@smithy/signature-v4';
+import express from 'express';
+
+const region = 'us-east-1';
+const uploadLifetimeSeconds = 15 * 60;
+
+export class ObjectStore {
+  constructor({ address, root = mkdtempSync(join(tmpdir(), 'stavo-objects-')) }) {
+    this.address = new URL(address);
+    this.root = root;
+    // Credentials of this run only; the client never sees them.
+    this.signer = new SignatureV4({
+      credentials: { accessKeyId: `DEV${randomBytes(8).toString('hex')}`, secretAccessKey: randomBytes(24).toString('hex') },
+      region, service: 's3', sha256: Sha256, uriEscapePath: true,
+    });
+    this.faults = { slowDownloadBytesPerSecond: 0, failDownloads: false, cutDownloadsHalfWay: false };
+  }
+
+  _request(method, key, contentType, query = {}) {
+    return {
+      method, protocol: this.address.protocol, hostname: this.address.hostname, port: Number(this.address.port),
+      path: `/${key}`, query, headers: { host: this.address.host, 'content-type': contentType },
+    };
+  }
+
+  // A pre-signed PUT address for the object `key` ("bucket/folder/name"), valid for a while.
+  async presignPut(key, contentType, expiresIn = uploadLifetimeSeconds) {
+    const signed = await this.signer.presign(this._request('PUT', key, contentType), { expiresIn });
+    const query = new URLSearchParams(signed.query).toString();
+    return `${this.address.origin}${signed.path}?${query}`;
+  }
+
+  // Whether `req` carries a valid, unexpired signature for exactly this method, path and content type.
+  async _verify(req) {
+    const q = req.query;
+    const amzDate = q['X-Amz-Date'];
+    const expires = Number(q['X-Amz-Expires']);
+    if (!amzDate || !expires || !q['X-Amz-Signature'] || q['X-Amz-SignedHeaders'] !== 'content-type;host')
+      return false;
+    const match = /^(\d{4})(\d\d)(\d\d)T(\d\d)(\d\d)(\d\d)Z$/.exec(amzDate);
+    if (!match)
+      return false;
+    const signingDate = new Date(Date.UTC(+match[1], +match[2] - 1, +match[3], +match[4], +match[5], +match[6]));
+    if (Date.now() > signingDate.getTime() + expires * 1000)
+      return false;
+    // The path exactly as the client sent it: re-encoded addresses must fail.
+    const rawPath = req.originalUrl.split('?')[0];
+    const key = decodeURIComponent(rawPath.slice(1));
+    const expected = await this.signer.presign(this._request('PUT', key, req.get('content-type') ?? ''), { expiresIn: expires, signingDate });
+    const expectedPath = expected.path;
+    return expectedPath === rawPath && expected.query['X-Amz-Signature'] === q['X-Amz-Signature']
+      && expected.query['X-Amz-Credential'] === q['X-Amz-Credential'];
+  }
+
+  _file(key) {
+    const file = resolve(this.root, key);
+    if (!file.startsWith(resolve(this.root) + sep))
+      return null; // no way out of the store's folder
+    return file;
+  }
+
+  router() {
+    const router = express.Router();
+    router.put(/.*/, async (req, res) => {
+      if (!(await this._verify(req)))
+        return res.status(403).type('application/xml').send('<Error><Code>SignatureDoesNotMatch</Code></Error>');
+      const length = Number(req.get('content-length'));
+      const file = this._file(decodeURIComponent(req.path.slice(1)));
+      if (!file || !Number.isInteger(length))
+        return res.status(400).type('application/xml').send('<Error><Code>InvalidRequest</Code></Error>');
+      mkdirSync(dirname(file), { recursive: true });
+      const partial = `${file}.partial-${randomBytes(4).toString('hex')}`;
+      try {
+        await pipeline(req, createWriteStream(partial));
+        if (statSync(partial).size !== length)
+          throw new Error('incomplete body');
+        renameSync(partial, file);
+        res.status(200).end();
+      } catch {
+        rmSync(partial, { force: true });
+        res.status(400).type('application/xml').send('<Error><Code>IncompleteBody</Code></Error>');
+      }
+    });
+    router.get(/.*/, async (req, res) => {
+      const file = this._file(decodeURIComponent(req.path.slice(1)));
+      let size;
+      try {
+        size = file && statSync(file).isFile() ? statSync(file).size : undefined;
+      } catch {
+        size = undefined;
+      }
+      if (size === undefined)
+        return res.status(404).type('application/xml').send('<Error><Code>NoSuchKey</Code></Error>');
+      if (this.faults.failDownloads)
+        return res.status(500).type('application/xml').send('<Error><Code>InternalError</Code></Error>');
+      res.status(200).set('content-length', String(size)).type('application/octet-stream');
+      const stream = createReadStream(file, this.faults.cutDownloadsHalfWay ? { end: Math.floor(size / 2) } : {});
+      stream.on('end', () => { if (this.faults.cutDownloadsHalfWay) res.destroy(); });
+      stream.pipe(res);
+    });
+    return router;
+  }
+}
