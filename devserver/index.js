@@ -10,6 +10,7 @@ import express from 'express';
 import { EventApi, sampleEvents } from './lib/event_api.js';
 import { IdentityProvider } from './lib/identity.js';
 import { ObjectStore } from './lib/object_store.js';
+import { SocketServer, mainPrefix, timerPrefix } from './lib/socket_servers.js';
 
 export const defaultPortBase = 47800;
 const host = '127.0.0.1';
@@ -26,13 +27,15 @@ export async function start({ portBase = defaultPortBase, autoApprove = false, a
   const storeApp = express();
   const apiServer = await listen(app, portBase);
   const storeServer = await listen(storeApp, portBase ? portBase + 1 : 0);
+  const mainSocket = await new SocketServer({ prefix: mainPrefix, port: portBase ? portBase + 2 : 0, withKiosk: true }).start();
+  const timerSocket = await new SocketServer({ prefix: timerPrefix, port: portBase ? portBase + 3 : 0 }).start();
   const url = (server) => `http://${host}:${server.address().port}`;
   const addresses = {
     api: url(apiServer),
     objectStore: url(storeServer),
     objectStorePort: storeServer.address().port,
-    mainSocket: portBase ? `http://${host}:${portBase + 2}` : url(apiServer),
-    timerSocket: portBase ? `http://${host}:${portBase + 3}` : url(apiServer),
+    mainSocket: mainSocket.address,
+    timerSocket: timerSocket.address,
   };
   const identity = new IdentityProvider({ autoApprove, accessTtlSeconds, refreshTtlSeconds });
   const objectStore = new ObjectStore({ address: addresses.objectStore });
@@ -49,6 +52,9 @@ export async function start({ portBase = defaultPortBase, autoApprove = false, a
     token: `${addresses.api}/oauth/token`,
     revoke: `${addresses.api}/oauth/revoke`,
     objectStore: addresses.objectStore,
+    mainSocket: addresses.mainSocket,
+    timerSocket: addresses.timerSocket,
+    kiosk: `${addresses.mainSocket}/com.norvake.kiosk`,
     admin: `${addresses.api}/admin`,
   };
   return {
@@ -56,7 +62,10 @@ export async function start({ portBase = defaultPortBase, autoApprove = false, a
     identity,
     eventApi,
     objectStore,
+    mainSocket,
+    timerSocket,
     async close() {
+      await Promise.all([mainSocket.stop(), timerSocket.stop()]);
       for (const server of [apiServer, storeServer]) {
         server.closeAllConnections();
         server.close();

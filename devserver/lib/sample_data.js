@@ -88,7 +88,7 @@ export function makeConfiguration({ id, eventShortCode, engine, addresses }) {
     id, active: true,
     appSetting: { dashboard: true, checkPaid: true, messageNotPaid: 'Registration fee not paid', messageWelcome: `Welcome to ${eventShortCode}`,
       recordQuestion: 'May the session be recorded?', uploadQuestion: 'May the file be shared with the hall?',
-      speakerReadyRoomName: 'Speaker Ready Room', blinkSecond: 5, namespace: '/stavo', timerNamespace: '/timer' },
+      speakerReadyRoomName: 'Speaker Ready Room', blinkSecond: 5, namespace: 'com.norvake.stavoApp', timerNamespace: 'com.norvake.timer' },
     created: Date.UTC(2026, 0, 1), creator: 'devserver', deleted: false,
     endpoint: {
       authorizationUrl: `${addresses.api}/oauth/authorize`, eventRegistrationUrl: `${addresses.api}/api/registrations`,

@@ -1,0 +1,113 @@
+// The Socket.IO servers: the main server (rooms, chat, topic updates) with the kiosk namespace, and
+// the timer server. Requests arrive as "<prefix>:room:join", "<prefix>:room:leave" and
+// "<prefix>:notification", each with one object and an acknowledgement in the SocketApiResponse form.
+
+import { once } from 'node:events';
+import { createServer } from 'node:http';
+import { Server } from 'socket.io';
+
+export const mainPrefix = 'com.norvake.stavoApp';
+export const timerPrefix = 'com.norvake.timer';
+export const kioskNamespace = '/com.norvake.kiosk';
+
+function acknowledgement(data = [], message = 'ok') {
+  const now = Date.now();
+  return { data, isNew: false, message, total: data.length, version: '1', err: null, timestampBegin: now, timestampEnd: now };
+}
+
+function failure(message) {
+  return { ...acknowledgement([], message), err: { hasError: true, message } };
+}
+
+function roomList(rooms) {
+  return Array.isArray(rooms) && rooms.every((room) => typeof room === 'string') ? rooms : null;
+}
+
+// One Socket.IO server on its own port, speaking the requests under `prefix`.
+export class SocketServer {
+  constructor({ prefix, port, host = '127.0.0.1', withKiosk = false }) {
+    this.prefix = prefix;
+    this.port = port;
+    this.host = host;
+    this.withKiosk = withKiosk;
+  }
+
+  async start() {
+    this.http = createServer((req, res) => { res.writeHead(404).end(); });
+    this.io = new Server(this.http, { cors: { origin: true }, transports: ['websocket', 'polling'] });
+    this.io.on('connection', (socket) => this._serve(socket));
+    if (this.withKiosk)
+      this.io.of(kioskNamespace).on('connection', () => {});
+    this.http.listen(this.port, this.host);
+    await once(this.http, 'listening');
+    this.port = this.http.address().port;
+    return this;
+  }
+
+  get address() {
+    return `http://${this.host}:${this.port}`;
+  }
+
+  _serve(socket) {
+    const on = (event, handler) => socket.on(`${this.prefix}:${event}`, (body, ack) => {
+      const reply = typeof ack === 'function' ? ack : () => {};
+      if (typeof body !== 'object' || body === null)
+        return reply(failure('the request must be one JSON object'));
+      handler(body, reply);
+    });
+    on('room:join', (body, reply) => {
+      const rooms = roomList(body.rooms);
+      if (!rooms)
+        return reply(failure('"rooms" must be a list of texts'));
+      socket.join(rooms);
+      reply(acknowledgement([{ rooms }], 'joined'));
+    });
+    on('room:leave', (body, reply) => {
+      const rooms = roomList(body.rooms);
+      if (!rooms)
+        return reply(failure('"rooms" must be a list of texts'));
+      for (const room of rooms)
+        socket.leave(room);
+      reply(acknowledgement([{ rooms }], 'left'));
+    });
+    on('notification', (body, reply) => this._notify(socket, body, reply));
+  }
+
+  _notify(socket, body, reply) {
+    const destinations = roomList(body.destinations ?? []);
+    if (!destinations || typeof body.socketEvent !== 'string')
+      return reply(failure('"destinations" and "socketEvent" are required'));
+    const sources = Array.isArray(body.sources) ? body.sources : [];
+    if (destinations.length === 0 && body.socketEvent.endsWith(':chat')) {
+      // Chat: each message goes to the rooms it names.
+      const messages = Array.isArray(body.payload) ? body.payload.filter((m) => m && typeof m === 'object') : [];
+      const byRoom = new Map();
+      for (const message of messages)
+        for (const room of roomList(message.destinations) ?? [])
+          byRoom.set(room, [...(byRoom.get(room) ?? []), message]);
+      for (const [room, delivered] of byRoom)
+        this.io.to(room).emit(`${this.prefix}:chat`, { sources, payload: delivered });
+      return reply(acknowledgement([{ payload: messages }], 'delivered'));
+    }
+    if (destinations.length > 0)
+      this.io.to(destinations).emit(body.socketEvent, { ...body, sources });
+    reply(acknowledgement([{ destinations }], 'relayed'));
+  }
+
+  // Faults for tests: every connection is dropped (the clients reconnect by themselves).
+  dropConnections() {
+    this.io.disconnectSockets(true);
+  }
+
+  // Faults for tests: the server goes away and comes back on the same port.
+  async restart(downMilliseconds = 500) {
+    await this.stop();
+    await new Promise((resolve) => setTimeout(resolve, downMilliseconds));
+    await this.start();
+  }
+
+  async stop() {
+    this.io.disconnectSockets(true);
+    await new Promise((resolve) => this.io.close(() => resolve()));
+  }
+}

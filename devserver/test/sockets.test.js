@@ -1,0 +1,74 @@
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { io } from 'socket.io-client';
+import { start } from '../index.js';
+
+const prefix = 'com.norvake.stavoApp';
+
+// A client link as the program opens one: WebSocket only, requests with acknowledgements.
+async function link(address) {
+  const socket = io(address, { transports: ['websocket'], forceNew: true });
+  await new Promise((resolve, reject) => { socket.once('connect', resolve); socket.once('connect_error', reject); });
+  socket.request = (event, body) => new Promise((resolve) => socket.emit(`${prefix}:${event}`, body, resolve));
+  return socket;
+}
+
+function nextEvent(socket, event, ms = 1000) {
+  return new Promise((resolve) => {
+    const timer = setTimeout(() => resolve(null), ms);
+    socket.once(event, (value) => { clearTimeout(timer); resolve(value); });
+  });
+}
+
+describe('socket servers', () => {
+  let servers;
+  let hall;
+  let otherHall;
+  let readyRoom;
+  before(async () => {
+    servers = await start({ portBase: 0 });
+    [hall, otherHall, readyRoom] = await Promise.all([1, 2, 3].map(() => link(servers.info.mainSocket)));
+    for (const [socket, room] of [[hall, 'Hall A'], [otherHall, 'Hall B'], [readyRoom, 'Speaker Ready Room']]) {
+      const ack = await socket.request('room:join', { rooms: [room], data: null, sources: ['uuid'] });
+      assert.equal(ack.err, null);
+    }
+  });
+  after(async () => {
+    for (const socket of [hall, otherHall, readyRoom])
+      socket.close();
+    await servers.close();
+  });
+
+  test('a chat notification reaches the room it names and no other', async () => {
+    const message = { id: 'm1', from: 'Speaker Ready Room', content: 'Hello Hall A', destinations: ['Hall A'], created: Date.now() };
+    const inHall = nextEvent(hall, `${prefix}:chat`);
+    const elsewhere = nextEvent(otherHall, `${prefix}:chat`, 300);
+    const ack = await readyRoom.request('notification', { destinations: [], payload: [message], socketEvent: `${prefix}:chat`, sources: ['srr-uuid'], tenantCode: null });
+    assert.equal(ack.err, null);
+    assert.deepEqual(ack.data[0].payload, [message]);
+    assert.deepEqual(await inHall, { sources: ['srr-uuid'], payload: [message] });
+    assert.equal(await elsewhere, null);
+  });
+
+  test('a topic update is relayed to the venue under its socket event', async () => {
+    const update = { sessionCode: 'DEMO2026-S01', id: 'DEMO2026-T001', note: 'new', files: [] };
+    const received = nextEvent(hall, `${prefix}:topic:update`);
+    await readyRoom.request('notification', { destinations: ['Hall A'], payload: [update], socketEvent: `${prefix}:topic:update`, sources: ['x'], tenantCode: null });
+    assert.deepEqual((await received).payload, [update]);
+  });
+
+  test('after leaving, a room no longer receives; malformed requests fail in the acknowledgement', async () => {
+    assert.equal((await otherHall.request('room:leave', { rooms: ['Hall B'], sources: ['x'] })).err, null);
+    const received = nextEvent(otherHall, `${prefix}:topic:update`, 300);
+    await readyRoom.request('notification', { destinations: ['Hall B'], payload: [{}], socketEvent: `${prefix}:topic:update`, sources: [], tenantCode: null });
+    assert.equal(await received, null);
+    const bad = await hall.request('room:join', { rooms: 'Hall A' });
+    assert.equal(bad.err.hasError, true);
+  });
+
+  test('the kiosk namespace accepts the panel link', async () => {
+    const panel = io(servers.info.kiosk, { transports: ['websocket'], forceNew: true });
+    await new Promise((resolve, reject) => { panel.once('connect', resolve); panel.once('connect_error', reject); });
+    panel.close();
+  });
+});
