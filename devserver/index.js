@@ -4,12 +4,14 @@
 //   node devserver [--port-base N | --free-ports] [--auto-approve]
 
 import { once } from 'node:events';
+import { rmSync } from 'node:fs';
 import { resolve, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import express from 'express';
 import { EventApi, sampleEvents } from './lib/event_api.js';
 import { IdentityProvider } from './lib/identity.js';
 import { ObjectStore } from './lib/object_store.js';
+import { writeSampleFiles } from './lib/sample_files.js';
 import { SocketServer, mainPrefix, timerPrefix } from './lib/socket_servers.js';
 
 export const defaultPortBase = 47800;
@@ -39,7 +41,8 @@ export async function start({ portBase = defaultPortBase, autoApprove = false, a
   };
   const identity = new IdentityProvider({ autoApprove, accessTtlSeconds, refreshTtlSeconds });
   const objectStore = new ObjectStore({ address: addresses.objectStore });
-  const eventApi = new EventApi({ identity, addresses, objectStore });
+  const eventApi = new EventApi({ identity, addresses, objectStore, sockets: { main: mainSocket, timer: timerSocket } });
+  writeSampleFiles(objectStore.root, eventApi.sampleObjectKeys);
   app.use(identity.router());
   app.use(eventApi.router());
   storeApp.use(objectStore.router());
@@ -55,6 +58,7 @@ export async function start({ portBase = defaultPortBase, autoApprove = false, a
     mainSocket: addresses.mainSocket,
     timerSocket: addresses.timerSocket,
     kiosk: `${addresses.mainSocket}/com.norvake.kiosk`,
+    timerDisplay: `${addresses.api}/timer?room=Hall%20A`,
     admin: `${addresses.api}/admin`,
   };
   return {
@@ -71,6 +75,7 @@ export async function start({ portBase = defaultPortBase, autoApprove = false, a
         server.close();
       }
       await Promise.all([once(apiServer, 'close'), once(storeServer, 'close')]);
+      rmSync(objectStore.root, { recursive: true, force: true });
     },
   };
 }

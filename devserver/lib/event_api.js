@@ -4,6 +4,8 @@
 
 import express from 'express';
 import { makeConfiguration, makeRegistrations, makeSessions, tenantCode } from './sample_data.js';
+import { timerPage } from './timer_page.js';
+import { timerPrefix } from './socket_servers.js';
 
 export const sampleEvents = ['DEMO2026', 'DEMO2026M'];
 
@@ -20,9 +22,10 @@ function errorBody(style, message) {
 }
 
 export class EventApi {
-  constructor({ identity, addresses, objectStore }) {
+  constructor({ identity, addresses, objectStore, sockets = {} }) {
     this.identity = identity;
     this.objectStore = objectStore;
+    this.sockets = sockets;
     this.addresses = addresses;
     this.faults = { unauthorizedOnce: false, fail: new Map(), errorStyle: new Map() };
     this.configurations = new Map();
@@ -31,6 +34,7 @@ export class EventApi {
       const config = makeConfiguration({ id: `cfg-${code}`, eventShortCode: code, engine: index === 1 ? 'minio' : 's3', addresses });
       this.configurations.set(code, [config]);
       const sessions = makeSessions(code, `${addresses.objectStore}/stavo/${code}`);
+      this.sampleObjectKeys = [...(this.sampleObjectKeys ?? []), ...sessions.flatMap((s) => s.populateTopics.flatMap((t) => t.files.map((f) => objectStore?.keyOf(f.fullpath)).filter(Boolean)))];
       this.resources.sessions.push(...sessions);
       this.resources.topics.push(...sessions.flatMap((s) => s.populateTopics.map((t) => ({ ...t, speakerId: t.speaker.barcode }))));
       this.resources.registrations.push(...makeRegistrations(code));
@@ -113,6 +117,9 @@ export class EventApi {
         return res.status(404).json({ message: `Unknown event ID ${id}` });
       res.json({ url: `${this.addresses.api}/config/${id}` });
     });
+    router.get('/timer', (req, res) => res.type('html').send(timerPage({ timerSocket: this.addresses.timerSocket, prefix: timerPrefix })));
+    router.get('/hints.html', (req, res) => res.type('html').send('<!DOCTYPE html><title>Upload hints</title><h1>Upload hints</h1>'
+      + '<p>Upload the final version of your slides as PDF or PPTX. Embedded videos should be MP4.</p>'));
     router.get('/config/:id', (req, res) => {
       const records = this.configurations.get(req.params.id);
       if (!records)
@@ -157,6 +164,7 @@ export class EventApi {
 
     // Fault injection for tests.
     const admin = express.Router();
+    // The admin routes answer only on loopback, as every route here.
     admin.post('/unauthorized-once', (req, res) => { this.faults.unauthorizedOnce = true; res.json({ ok: true }); });
     admin.post('/fail', (req, res) => {
       const { path, status = 500, message = 'Injected failure' } = req.body ?? {};
@@ -167,6 +175,22 @@ export class EventApi {
     admin.post('/token-lifetimes', (req, res) => {
       this.identity.accessTtlSeconds = req.body.accessTtlSeconds ?? this.identity.accessTtlSeconds;
       this.identity.refreshTtlSeconds = req.body.refreshTtlSeconds ?? this.identity.refreshTtlSeconds;
+      res.json({ ok: true });
+    });
+    admin.post('/downloads', (req, res) => {
+      const faults = this.objectStore.faults;
+      faults.slowDownloadBytesPerSecond = Number(req.body?.slowBytesPerSecond ?? 0);
+      faults.failDownloads = Boolean(req.body?.fail);
+      faults.cutDownloadsHalfWay = Boolean(req.body?.cutHalfWay);
+      res.json({ ok: true });
+    });
+    admin.post('/sockets/drop', (req, res) => {
+      for (const server of Object.values(this.sockets))
+        server.dropConnections();
+      res.json({ ok: true });
+    });
+    admin.post('/sockets/restart', async (req, res) => {
+      await Promise.all(Object.values(this.sockets).map((server) => server.restart(Number(req.body?.downMilliseconds ?? 500))));
       res.json({ ok: true });
     });
     router.use('/admin', admin);

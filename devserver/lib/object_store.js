@@ -13,6 +13,7 @@ import express from 'express';
 
 const region = 'us-east-1';
 const uploadLifetimeSeconds = 15 * 60;
+export const defaultBucket = 'stavo';
 
 export class ObjectStore {
   constructor({ address, root = mkdtempSync(join(tmpdir(), 'stavo-objects-')) }) {
@@ -24,6 +25,11 @@ export class ObjectStore {
       region, service: 's3', sha256: Sha256, uriEscapePath: true,
     });
     this.faults = { slowDownloadBytesPerSecond: 0, failDownloads: false, cutDownloadsHalfWay: false };
+  }
+
+  // The object key of a download address of this store, or null.
+  keyOf(address) {
+    return address.startsWith(this.address.origin) ? decodeURIComponent(new URL(address).pathname.slice(1)) : null;
   }
 
   _request(method, key, contentType, query = {}) {
@@ -92,12 +98,20 @@ export class ObjectStore {
       }
     });
     router.get(/.*/, async (req, res) => {
-      const file = this._file(decodeURIComponent(req.path.slice(1)));
+      // Addresses come in two forms: "/bucket/folder/name" (S3 path style) and "/folder/name"
+      // (the MinIO host, folder and name form), which lies in the default bucket.
+      const key = decodeURIComponent(req.path.slice(1));
+      let file;
       let size;
-      try {
-        size = file && statSync(file).isFile() ? statSync(file).size : undefined;
-      } catch {
-        size = undefined;
+      for (const candidate of [key, `${defaultBucket}/${key}`]) {
+        file = this._file(candidate);
+        try {
+          size = file && statSync(file).isFile() ? statSync(file).size : undefined;
+        } catch {
+          size = undefined;
+        }
+        if (size !== undefined)
+          break;
       }
       if (size === undefined)
         return res.status(404).type('application/xml').send('<Error><Code>NoSuchKey</Code></Error>');
@@ -106,7 +120,18 @@ export class ObjectStore {
       res.status(200).set('content-length', String(size)).type('application/octet-stream');
       const stream = createReadStream(file, this.faults.cutDownloadsHalfWay ? { end: Math.floor(size / 2) } : {});
       stream.on('end', () => { if (this.faults.cutDownloadsHalfWay) res.destroy(); });
-      stream.pipe(res);
+      const rate = this.faults.slowDownloadBytesPerSecond;
+      if (!rate)
+        return stream.pipe(res);
+      // Slow: at most `rate` bytes a second.
+      for await (const chunk of stream) {
+        for (let offset = 0; offset < chunk.length && !res.destroyed; offset += rate) {
+          res.write(chunk.subarray(offset, offset + rate));
+          await new Promise((resolve) => setTimeout(resolve, 1000));
+        }
+      }
+      if (!res.destroyed)
+        res.end();
     });
     return router;
   }

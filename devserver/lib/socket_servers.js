@@ -94,9 +94,12 @@ export class SocketServer {
     reply(acknowledgement([{ destinations }], 'relayed'));
   }
 
-  // Faults for tests: every connection is dropped (the clients reconnect by themselves).
+  // Faults for tests: every connection is cut as a network loss would (not a server-side
+  // disconnect, after which clients would not reconnect); the clients reconnect by themselves.
   dropConnections() {
-    this.io.disconnectSockets(true);
+    for (const namespace of [this.io.of('/'), ...(this.withKiosk ? [this.io.of(kioskNamespace)] : [])])
+      for (const socket of namespace.sockets.values())
+        socket.conn.close();
   }
 
   // Faults for tests: the server goes away and comes back on the same port.
