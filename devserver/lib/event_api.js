@@ -74,7 +74,7 @@ export class EventApi {
     let records = this.resources[name];
     const filters = {
       eventShortCode: (r, v) => r.eventShortCode === v,
-      tenantCode: (r, v) => name !== 'registrations' || r.tenantCode === v,
+      tenantCode: (r, v) => (r.tenantCode ?? tenantCode) === v, // every sample record is of the one tenant
       sessionId: (r, v) => r._id === v,
       speakerId: (r, v) => r.speakerId === v,
       active: (r, v) => String(r.active) === v,

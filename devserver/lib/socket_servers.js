@@ -104,7 +104,9 @@ export class SocketServer {
 
   // Faults for tests: the server goes away and comes back on the same port.
   async restart(downMilliseconds = 500) {
-    await this.stop();
+    // Cut, not disconnected: the clients take it for a lost server and keep trying.
+    this.dropConnections();
+    await new Promise((resolve) => this.io.close(() => resolve()));
     await new Promise((resolve) => setTimeout(resolve, downMilliseconds));
     await this.start();
   }

@@ -46,6 +46,8 @@ describe('event API and identity provider', () => {
     assert.equal(counted.total, sessions.total);
     const one = await (await fetch(`${servers.info.api}/api/sessions/s1?eventShortCode=DEMO2026&sessionId=s1`, bearer(token))).json();
     assert.equal(one.data.length, 1);
+    const otherTenant = await (await fetch(`${servers.info.api}/api/sessions?eventShortCode=DEMO2026&tenantCode=OTHER`, bearer(token))).json();
+    assert.equal(otherTenant.total, 0);
     const profile = await (await fetch(`${servers.info.api}/api/profile?eventShortCode=DEMO2026`, bearer(token))).json();
     assert.equal(profile.adminRoles[0], 'Admin');
   });

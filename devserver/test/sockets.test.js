@@ -66,6 +66,13 @@ describe('socket servers', () => {
     assert.equal(bad.err.hasError, true);
   });
 
+  test('a restarted server is found again by its clients', async () => {
+    const back = new Promise((resolve) => hall.once('connect', resolve));
+    await fetch(`${servers.info.admin}/sockets/restart`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: '{"downMilliseconds":200}' });
+    await back;
+    assert.equal((await hall.request('room:join', { rooms: ['Hall A'], data: null, sources: ['uuid'] })).err, null);
+  });
+
   test('the kiosk namespace accepts the panel link', async () => {
     const panel = io(servers.info.kiosk, { transports: ['websocket'], forceNew: true });
     await new Promise((resolve, reject) => { panel.once('connect', resolve); panel.once('connect_error', reject); });
