@@ -125,10 +125,10 @@ export class ObjectStore {
         return stream.pipe(res);
       // Slow: at most `rate` bytes a second.
       for await (const chunk of stream) {
-        for (let offset = 0; offset < chunk.length && !res.destroyed; offset += rate) {
-          res.write(chunk.subarray(offset, offset + rate));
-          await new Promise((resolve) => setTimeout(resolve, 1000));
-        }
+        if (res.destroyed)
+          break;
+        res.write(chunk);
+        await new Promise((resolve) => setTimeout(resolve, (chunk.length / rate) * 1000));
       }
       if (!res.destroyed)
         res.end();

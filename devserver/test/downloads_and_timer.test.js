@@ -38,6 +38,11 @@ describe('sample files, download faults, timer display', () => {
     await admin('/downloads', { cutHalfWay: true });
     const cut = await fetch(fileAddress);
     await assert.rejects(cut.arrayBuffer());
+    await admin('/downloads', { slowBytesPerSecond: 1024 * 1024 });
+    const started = Date.now();
+    const slow = await fetch(fileAddress);
+    await slow.arrayBuffer();
+    assert.ok(Date.now() - started >= 2000, 'a 3 MB file at 1 MB/s takes seconds');
     await admin('/downloads', {});
     assert.equal((await fetch(fileAddress)).status, 200);
   });

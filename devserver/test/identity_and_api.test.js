@@ -63,6 +63,17 @@ describe('event API and identity provider', () => {
     assert.equal((await fetch(`${servers.info.api}/api/profile`, bearer(tokens.access_token))).status, 200);
   });
 
+  test('tokens that expire at once are refused', async () => {
+    const admin = (body) => fetch(`${servers.info.admin}/token-lifetimes`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) });
+    await admin({ accessTtlSeconds: 1, refreshTtlSeconds: 1 });
+    const tokens = await (await signIn(servers.info)).json();
+    await new Promise((resolve) => setTimeout(resolve, 2100));
+    assert.equal((await fetch(`${servers.info.api}/api/profile`, bearer(tokens.access_token))).status, 401);
+    const renewal = await form(servers.info.token, { refresh_token: tokens.refresh_token, grant_type: 'refresh_token', deviceUUID: 'd', client_id: 'stavo-desktop' });
+    assert.equal(renewal.status, 400);
+    await admin({ accessTtlSeconds: 900, refreshTtlSeconds: 86400 });
+  });
+
   test('topic writes need a token and persist', async () => {
     const { access_token: token } = await (await signIn(servers.info)).json();
     const topics = await (await fetch(`${servers.info.api}/api/topics?eventShortCode=DEMO2026&active=true&speakerId=2001`, bearer(token))).json();
