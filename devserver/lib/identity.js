@@ -85,8 +85,10 @@ export class IdentityProvider {
       }
       const id = randomUUID();
       this.pending.set(id, request);
-      const buttons = demoUsers.map((user) => `<button name="user" value="${user.sub}">${user.firstName} ${user.lastName} (${user.sub})</button>`).join('<br>');
-      res.type('html').send(`<!DOCTYPE html><title>Sign in</title><h1>Sign in to the demo event</h1>`
+      const buttons = demoUsers.map((user) => `<button name="user" value="${user.sub}"><b>${user.firstName} ${user.lastName}</b><br>${user.role}</button>`).join('');
+      res.type('html').send(`<!DOCTYPE html><meta charset="utf-8"><title>Sign in</title>`
+        + '<style>body{font-family:sans-serif;margin:3em}button{display:block;width:22em;margin:.6em 0;padding:.8em;font-size:1em;text-align:left;cursor:pointer}</style>'
+        + '<h1>Sign in to the demo event</h1><p>Choose a demo user; the program receives the sign-in at once.</p>'
         + `<form method="post" action="/oauth/authorize/approve"><input type="hidden" name="request" value="${id}">${buttons}</form>`);
     });
 

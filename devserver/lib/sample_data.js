@@ -5,9 +5,9 @@ export const tenantCode = 'NVK';
 
 // The demo users of the sign-in page. Their registrations live in the event API.
 export const demoUsers = [
-  { sub: 'admin', firstName: 'Ada', lastName: 'Admin', email: 'admin@demo.invalid', adminRoles: ['Admin'], isPaid: 1, code: '1001' },
-  { sub: 'speaker', firstName: 'Sam', lastName: 'Speaker', email: 'speaker@demo.invalid', adminRoles: [], isPaid: 1, code: '1002' },
-  { sub: 'unpaid', firstName: 'Una', lastName: 'Unpaid', email: 'unpaid@demo.invalid', adminRoles: [], isPaid: 0, code: '1003' },
+  { sub: 'admin', role: 'administrator', firstName: 'Ada', lastName: 'Admin', email: 'admin@demo.invalid', adminRoles: ['Admin'], isPaid: 1, code: '1001' },
+  { sub: 'speaker', role: 'speaker, registration paid', firstName: 'Sam', lastName: 'Speaker', email: 'speaker@demo.invalid', adminRoles: [], isPaid: 1, code: '1002' },
+  { sub: 'unpaid', role: 'speaker, registration not paid', firstName: 'Una', lastName: 'Unpaid', email: 'unpaid@demo.invalid', adminRoles: [], isPaid: 0, code: '1003' },
 ];
 
 const dates = ['2026-05-04', '2026-05-05', '2026-05-06'];
