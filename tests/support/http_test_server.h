@@ -3,6 +3,9 @@
 #include <QHash>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <functional>
 
 // A small HTTP/1.1 server on loopback for tests: answers GET requests from a table of paths and
 // records every path it was asked for.
@@ -11,7 +14,16 @@ public:
     struct Answer {
         int status = 200;
         QByteArray body;
+        int delayMs = 0;
     };
+    struct Request {
+        QByteArray method;
+        QString path; // with the query
+        QHash<QByteArray, QByteArray> headers; // lower-case names
+    };
+    // Answers every request when set; the table is used otherwise.
+    std::function<Answer(const Request &)> handler;
+    QList<Request> received;
 
     HttpTestServer()
     {
@@ -36,13 +48,26 @@ private:
         buffer += socket->readAll();
         if (!buffer.contains("\r\n\r\n"))
             return;
-        const auto path = QString::fromLatin1(buffer.split(' ').value(1));
+        const auto head = buffer.left(buffer.indexOf("\r\n\r\n"));
+        const auto lines = head.split('\n');
+        Request request;
+        request.method = lines.value(0).split(' ').value(0);
+        request.path = QString::fromLatin1(lines.value(0).split(' ').value(1));
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const auto colon = lines[i].indexOf(':');
+            if (colon > 0)
+                request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+        }
         _buffers.remove(socket);
-        _requests << path;
-        const auto answer = _answers.value(path, Answer{404, "{\"message\":\"not found\"}"});
-        socket->write("HTTP/1.1 " + QByteArray::number(answer.status) + " X\r\nContent-Type: application/json\r\nContent-Length: "
-                      + QByteArray::number(answer.body.size()) + "\r\nConnection: close\r\n\r\n" + answer.body);
-        socket->disconnectFromHost();
+        _requests << request.path;
+        received << request;
+        const auto answer = handler ? handler(request) : _answers.value(request.path, Answer{404, "{\"message\":\"not found\"}"});
+        const auto reply = "HTTP/1.1 " + QByteArray::number(answer.status) + " X\r\nContent-Type: application/json\r\nContent-Length: "
+            + QByteArray::number(answer.body.size()) + "\r\nConnection: close\r\n\r\n" + answer.body;
+        QTimer::singleShot(answer.delayMs, socket, [socket, reply] {
+            socket->write(reply);
+            socket->disconnectFromHost();
+        });
         QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
 

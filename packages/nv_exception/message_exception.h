@@ -1,0 +1,40 @@
+#pragma once
+
+#include "nv_exception.h"
+
+// The failures of the network and sign-in layers; their text form is "MessageException: <message>".
+class MessageException : public NvException {
+public:
+    using NvException::NvException;
+    QString kind() const override { return QStringLiteral("MessageException"); }
+};
+
+class ExceptionNoInternet : public MessageException {
+public:
+    ExceptionNoInternet() : MessageException(QStringLiteral("Network fail, please check your network")) {}
+};
+
+class ExceptionOAuthRenew : public MessageException {
+public:
+    explicit ExceptionOAuthRenew(QString message = {}) : MessageException(std::move(message)) {}
+};
+
+class ExceptionTokenExpired : public MessageException {
+public:
+    ExceptionTokenExpired() : MessageException(QString()) {}
+};
+
+class ExceptionNotLogin : public MessageException {
+public:
+    ExceptionNotLogin() : MessageException(QString()) {}
+};
+
+class ExceptionTokenLogout : public MessageException {
+public:
+    ExceptionTokenLogout() : MessageException(QString()) {}
+};
+
+class ExceptionSaveToken : public MessageException {
+public:
+    ExceptionSaveToken() : MessageException(QString()) {}
+};

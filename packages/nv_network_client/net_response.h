@@ -1,0 +1,19 @@
+#pragma once
+
+#include "nv_repo/filter.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+// An HTTP answer: the body decoded from JSON (null when empty or not JSON), headers and status.
+struct NetResponse {
+    Json data;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    bool isRedirect = false;
+    QList<QUrl> redirects;
+    QUrl url;
+    QByteArray method;
+    int statusCode = 0;
+    QString statusMessage;
+};
