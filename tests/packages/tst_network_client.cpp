@@ -25,7 +25,7 @@ struct FakeTokens : AccessTokenSource {
             throw ExceptionNotLogin();
         if (expired)
             throw ExceptionTokenExpired();
-        co_return token;
+        co_return QString(token); // a copy: GCC 12 would move the member out (see README)
     }
     QCoro::Task<QString> renew() override
     {
@@ -34,7 +34,7 @@ struct FakeTokens : AccessTokenSource {
             throw ExceptionOAuthRenew(QStringLiteral("refresh token expired"));
         expired = false;
         token = QStringLiteral("t%1").arg(renewals + 1);
-        co_return token;
+        co_return QString(token); // a copy: GCC 12 would move the member out (see README)
     }
 };
 
