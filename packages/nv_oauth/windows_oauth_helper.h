@@ -1,0 +1,51 @@
+#pragma once
+
+#include "authorization_code_flow.h"
+#include "nv_repo/filter.h"
+#include "loopback_listener.h"
+#include "nv_concurrency_service/nv_concurrency_service.h"
+#include "nv_network_client/access_token_source.h"
+#include "plugin_api/host_plugins.h"
+
+#include <memory>
+
+// The desktop sign-in: the authorisation code flow with PKCE through the system browser and a
+// loopback redirect, tokens kept in the secure store, renewal and sign-out. No token, code,
+// verifier or secret is ever logged.
+class WindowsOAuthHelper : public AccessTokenSource {
+public:
+    struct Platform {
+        std::shared_ptr<SecureStoragePlugin> secureStorage;
+        std::shared_ptr<BrowserPlugin> browser;
+        std::shared_ptr<WindowFrontPlugin> windowFront;
+    };
+
+    static inline const QString accessTokenKey = QStringLiteral("access_token");
+    static inline const QString refreshTokenKey = QStringLiteral("refresh_token");
+    static inline const QString codeVerifierKey = QStringLiteral("code_verifier");
+
+    WindowsOAuthHelper(DesktopAuthorizationCodeFlow flow, QString logoutUrl, Platform platform);
+
+    // Signs in; the new access token, or ExceptionNotLogin.
+    QCoro::Task<QString> login();
+    QCoro::Task<QString> getAccessToken() override;
+    QCoro::Task<QString> renew() override;
+    // Revokes the access token and forgets the tokens; ExceptionNotLogin or ExceptionTokenLogout.
+    QCoro::Task<bool> logout();
+    QCoro::Task<> clearSecureStorage();
+
+    const DesktopAuthorizationCodeFlow &codeFlow() const { return _flow; }
+
+private:
+    QCoro::Task<std::optional<Json>> _authorize();
+    QCoro::Task<Json> _postForm(QString url, QList<std::pair<QString, QString>> fields);
+    QCoro::Task<> _write(QString key, QString value);
+    QCoro::Task<> _renewBody(std::shared_ptr<Completion<QString>> completion);
+    QCoro::Task<> _logoutBody(std::shared_ptr<Completion<bool>> completion);
+
+    DesktopAuthorizationCodeFlow _flow;
+    QString _logoutUrl;
+    Platform _platform;
+    NvConcurrencyService _concurrency;
+    std::unique_ptr<LoopbackListener> _listener;
+};
