@@ -82,7 +82,7 @@ QCoro::Task<std::optional<Json>> WindowsOAuthHelper::_authorize()
     co_return co_await _postForm(_flow.tokenUrl, std::move(fields));
 }
 
-QCoro::Task<Json> WindowsOAuthHelper::_postForm(QString url, QList<std::pair<QString, QString>> fields)
+QCoro::Task<WindowsOAuthHelper::FormAnswer> WindowsOAuthHelper::_sendForm(QString url, QList<std::pair<QString, QString>> fields)
 {
     QUrlQuery form;
     for (const auto &[name, value] : fields)
@@ -93,10 +93,17 @@ QCoro::Task<Json> WindowsOAuthHelper::_postForm(QString url, QList<std::pair<QSt
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     std::unique_ptr<QNetworkReply> reply(http.post(request, form.toString(QUrl::FullyEncoded).toUtf8()));
     co_await qCoro(reply.get()).waitForFinished();
-    const auto body = reply->readAll();
-    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 0)
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 0)
         throw NvException(reply->errorString());
-    auto json = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    co_return FormAnswer{status, reply->readAll()};
+}
+
+QCoro::Task<Json> WindowsOAuthHelper::_postForm(QString url, QList<std::pair<QString, QString>> fields)
+{
+    // The status is not looked at: an error answer without "access_token" fails later.
+    const auto answer = co_await _sendForm(std::move(url), std::move(fields));
+    auto json = Json::parse(answer.body.constData(), answer.body.constData() + answer.body.size(), nullptr, false);
     if (!json.is_object())
         throw NvException(QStringLiteral("the token answer is not a JSON object"));
     co_return json;
@@ -187,18 +194,11 @@ QCoro::Task<> WindowsOAuthHelper::_logoutBody(std::shared_ptr<Completion<bool>> 
             throw ExceptionNotLogin();
         if (!_logoutUrl.isEmpty()) {
             bool revoked = false;
+            QList<std::pair<QString, QString>> fields{{QStringLiteral("client_id"), _flow.clientId},
+                                                      {QStringLiteral("token"), *access},
+                                                      {QStringLiteral("token_type_hint"), QStringLiteral("access_token")}};
             try {
-                QUrlQuery form;
-                form.addQueryItem(QStringLiteral("client_id"), _flow.clientId);
-                form.addQueryItem(QStringLiteral("token"), *access);
-                form.addQueryItem(QStringLiteral("token_type_hint"), QStringLiteral("access_token"));
-                QNetworkAccessManager http;
-                QNetworkRequest request{QUrl(_logoutUrl)};
-                request.setTransferTimeout(timeoutMs);
-                request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-                std::unique_ptr<QNetworkReply> reply(http.post(request, form.toString(QUrl::FullyEncoded).toUtf8()));
-                co_await qCoro(reply.get()).waitForFinished();
-                revoked = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
+                revoked = (co_await _sendForm(_logoutUrl, std::move(fields))).status == 200;
             } catch (...) {
             }
             if (!revoked)

@@ -38,6 +38,12 @@ public:
 
 private:
     QCoro::Task<std::optional<Json>> _authorize();
+    struct FormAnswer {
+        int status = 0;
+        QByteArray body;
+    };
+    // POSTs the fields form-encoded, in their order; fails only when no answer came.
+    QCoro::Task<FormAnswer> _sendForm(QString url, QList<std::pair<QString, QString>> fields);
     QCoro::Task<Json> _postForm(QString url, QList<std::pair<QString, QString>> fields);
     QCoro::Task<> _write(QString key, QString value);
     QCoro::Task<> _renewBody(std::shared_ptr<Completion<QString>> completion);
