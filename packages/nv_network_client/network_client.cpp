@@ -139,7 +139,10 @@ QCoro::Task<NetResponse> NetworkClient::_renewAndRepeat(Prepared prepared, QStri
 
 QCoro::Task<NetResponse> NetworkClient::_send(QNetworkAccessManager &http, Prepared prepared)
 {
-    std::unique_ptr<QNetworkReply> reply(http.sendCustomRequest(prepared.request, prepared.method, prepared.body));
+    // A plain GET goes without an (empty) outgoing body.
+    std::unique_ptr<QNetworkReply> reply(prepared.method == "GET" && prepared.body.isEmpty()
+                                             ? http.get(prepared.request)
+                                             : http.sendCustomRequest(prepared.request, prepared.method, prepared.body));
     co_await qCoro(reply.get()).waitForFinished();
 
     NetResponse response;
