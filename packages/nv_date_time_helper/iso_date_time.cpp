@@ -37,8 +37,12 @@ std::optional<QDateTime> tryParse(const QString &text)
 
 QString toText(const QDateTime &dateTime)
 {
-    const auto text = dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    return dateTime.timeSpec() == Qt::UTC ? text + QLatin1Char('Z') : text;
+    // Qt's ISO form with milliseconds ends in "Z" exactly for a UTC date-time; only the "T" differs.
+    auto text = dateTime.toString(Qt::ISODateWithMs);
+    const auto separator = text.indexOf(QLatin1Char('T'));
+    if (separator > 0)
+        text[separator] = QLatin1Char(' ');
+    return text;
 }
 
 } // namespace IsoDateTime

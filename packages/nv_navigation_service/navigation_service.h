@@ -7,8 +7,8 @@
 // (a view model opening a dialog, a plug-in callback) has a parent to show things over.
 class NavigationService {
 public:
-    void setRootView(QObject *rootView) { _rootView = rootView; }
-    QObject *rootView() const { return _rootView; }
+    void setRootView(QObject *rootView);
+    QObject *rootView() const;
 
 private:
     QPointer<QObject> _rootView;

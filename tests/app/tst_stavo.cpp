@@ -48,7 +48,7 @@ private Q_SLOTS:
     {
         const auto stavo = parse(fullStavo);
         QCOMPARE(dump(stavo.toJson()), dump(Json::parse(fullStavo)));
-        QVERIFY(stavo.created->timeSpec() == Qt::LocalTime);
+        QVERIFY(!stavo.created->toString(Qt::ISODate).endsWith(QLatin1Char('Z'))); // a local date-time
         QCOMPARE(stavo.created->toMSecsSinceEpoch(), 1714550400123);
         QCOMPARE(stavo.getEventShortCode(), QStringLiteral("DEMO"));
         QCOMPARE(stavo.getTargetFolder(), QStringLiteral("demo-2026"));

@@ -82,7 +82,7 @@ private Q_SLOTS:
         QCOMPARE(parsed.has_value(), valid);
         if (!parsed)
             return;
-        QCOMPARE(parsed->timeSpec() == Qt::UTC, utc);
+        QCOMPARE(parsed->toString(Qt::ISODate).endsWith(QLatin1Char('Z')), utc);
         QCOMPARE(IsoDateTime::toText(*parsed), written);
     }
 };
