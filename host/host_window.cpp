@@ -1,5 +1,6 @@
 #include "host_window.h"
 
+#include <QEvent>
 #include <QVBoxLayout>
 
 HostWindow::HostWindow()
@@ -16,4 +17,17 @@ HostWindow::HostWindow()
 void HostWindow::setContent(QWidget *content)
 {
     layout()->addWidget(content);
+}
+
+bool HostWindow::event(QEvent *event)
+{
+    // Where the window manager adds its frame only after the window is shown (X11), the frame is
+    // unknown when the window is first placed: place it again once the frame is known, so the
+    // title bar is on screen whatever happens to the window in between.
+    if (!_framePlaced && event->type() == QEvent::Move && frameGeometry() != geometry()) {
+        _framePlaced = true;
+        if (frameGeometry().topLeft() != origin)
+            move(origin);
+    }
+    return QWidget::event(event);
 }

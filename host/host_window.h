@@ -2,7 +2,8 @@
 
 #include <QWidget>
 
-// The program's one main window. The application module's root view fills it.
+// The program's one main window, its outer frame at `origin`. The application module's root view
+// fills it.
 class HostWindow : public QWidget {
     Q_OBJECT
 
@@ -12,4 +13,10 @@ public:
 
     HostWindow();
     void setContent(QWidget *content);
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    bool _framePlaced = false;
 };

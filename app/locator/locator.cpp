@@ -1,13 +1,19 @@
 #include "locator.h"
 
 #include "app_config.h"
+#include "event_codes_request_step.h"
+#include "setup_network.h"
+#include "setup_oauth_helper.h"
 #include "registration_hooks.h"
 #include "setup_docstore.h"
 #include "base_and_locator/setup.h"
 #include "core/models/chat.h"
 #include "core/models/queries.h"
+#include "core/models/session.h"
+#include "core/models/topic.h"
 #include "core/utilities/auth_helper.h"
 #include "core/utilities/mime_helper.h"
+#include "core/utilities/registered_sign_in.h"
 #include "core/utilities/root_layout_page_helper.h"
 #include "core/utilities/top_bar_helper.h"
 #include "nv_event_bus/event_bus.h"
@@ -26,6 +32,21 @@ PackageInfo packageInfo()
     return {QStringLiteral(STAVO_VERSION), QStringLiteral(STAVO_BUILD_NUMBER)};
 }
 
+// An address of the registered event's endpoint, read at the moment of each lookup.
+std::function<QString()> endpointAddress(std::optional<QString> StavoEndpoint::*field)
+{
+    return [field] {
+        const auto &endpoint = locate<Stavo>()->endpoint;
+        return endpoint ? (*endpoint.*field).value_or(QString()) : QString();
+    };
+}
+
+QString configText(const char *key)
+{
+    const auto value = locate<AppConfigService>()->read(QString::fromLatin1(key));
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
+
 template<typename T, typename... Args>
 std::function<std::shared_ptr<T>()> make(Args... args)
 {
@@ -41,19 +62,39 @@ QCoro::Task<> setupLocator()
     // 1
     locator.registerSingleton(std::make_shared<VersionService>(packageInfo));
     // 2
-    co_await setupAppConfig(documentsFolder());
+    const auto config = co_await setupAppConfig(documentsFolder());
     // 3
     co_await setupDocstore<Stavo, StavoQuery>(QStringLiteral("stavo"), &Stavo::read);
     // 5
     co_await setup<Stavo>(make<Stavo>(), {.afterRegisterSingleton = loadStoredStavo});
     // 7
-    co_await setup<AuthHelper>(make<AuthHelper>());
+    // 6
+    co_await setup<RenewFailHelper>([] {
+        return std::make_shared<RenewFailHelper>([](ExceptionOAuthRenew) -> QCoro::Task<> {
+            const auto auth = locate<AuthHelper>();
+            co_await auth->logout();
+        });
+    });
+    // 7
+    co_await setupOAuthHelper(config);
+    // 8 (the sign-in service is looked up at each request: see RegisteredSignIn)
+    co_await setup<NetworkClient>([] {
+        return std::make_shared<NetworkClient>(locate<ConnectivityPlugin>(), std::make_shared<RegisteredSignIn>(),
+                                               locate<RenewFailHelper>(), QList<RequestStep>{eventCodesRequestStep()});
+    });
+    // 9
+    co_await setupService<Stavo, StavoQuery>(QStringLiteral("stavo"), &Stavo::read, [] { return configText("appBucketPrefix"); });
     // 10
     co_await setupDocstore<Chat, ChatQuery>(QStringLiteral("chat"), &Chat::fromJsonNew);
-    // 11 (the local store; its network service joins with the network client)
-    co_await setupDocstore<EventRegistration, EventRegistrationQuery>(QStringLiteral("event_registration"), &EventRegistration::read);
+    // 11
+    co_await setupService<EventRegistration, EventRegistrationQuery>(QStringLiteral("event_registration"), &EventRegistration::read,
+                                                                     endpointAddress(&StavoEndpoint::eventRegistrationUrl));
     // 12
     co_await setup<EventRegistration>(make<EventRegistration>(), {.afterRegisterSingleton = loadStoredRegistration});
+    // 13
+    co_await setupNetwork<Session, SessionQuery>(endpointAddress(&StavoEndpoint::sessionUrl), &Session::read);
+    // 14
+    co_await setupNetwork<Topic, TopicQuery>(endpointAddress(&StavoEndpoint::topicUrl), &Topic::read);
     // 15
     co_await setup<NavigationService>(make<NavigationService>());
     // 16

@@ -2,6 +2,7 @@
 
 #include "base_and_locator/locator.h"
 #include "core/models/queries.h"
+#include "core/utilities/auth_helper.h"
 #include "nv_docstore_client/docstore_client.h"
 
 #include <QLoggingCategory>
@@ -26,6 +27,9 @@ QCoro::Task<> loadStoredStavo(std::shared_ptr<Stavo> registered)
 QCoro::Task<> loadStoredRegistration(std::shared_ptr<EventRegistration> registered)
 {
     try {
+        // The stored sign-in first: it fills the registration from the operator's profile.
+        const auto auth = locate<AuthHelper>();
+        co_await auth->load();
         const auto client = locate<DocstoreClient<EventRegistration, EventRegistrationQuery>>();
         const auto stored = co_await client->fetchOne(std::nullopt, QString());
         registered->fromJson(stored.toJson());

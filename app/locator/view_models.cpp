@@ -2,7 +2,9 @@
 
 #include "base_and_locator/locator.h"
 #include "ui/feature_page/feature_page_view_mdl.h"
+#include "nv_config/nv_config_view_mdl.h"
 #include "ui/home_page/home_page_view_mdl.h"
+#include "ui/login_page/login_page_view_mdl.h"
 #include "ui/root_layout/root_layout_body_view_mdl.h"
 
 namespace {
@@ -19,5 +21,7 @@ void setupViewModels()
 {
     factory<FeaturePageViewMdl>();
     factory<HomePageViewMdl>();
+    factory<LoginPageViewMdl>();
     factory<RootLayoutBodyViewMdl>();
+    factory<NvConfigViewMdl>();
 }

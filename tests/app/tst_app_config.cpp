@@ -202,7 +202,7 @@ private Q_SLOTS:
     {
         // The shipped asset, from the build's data folder.
         const auto config = runTask(setupAppConfig(documents()));
-        QCOMPARE(text(config["hostDirectory"]), QStringLiteral("stavo/db"));
+        QCOMPARE(text(config["hostDirectory"]), QStringLiteral("stavo_data"));
         QVERIFY(config["OAUTH_SCOPES"].is_array());
         QVERIFY(Locator::instance().isRegistered<AppConfigDocstore>());
         QVERIFY(Locator::instance().isRegistered<AppConfigService>());

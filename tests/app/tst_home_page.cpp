@@ -56,6 +56,7 @@ private Q_SLOTS:
         topBars->sub(topBar); // attaching again does not refresh again
         QCOMPARE(topBar->refreshes, 1);
 
+        locate<AuthHelper>()->setAccessToken(QStringLiteral("token")); // the login page would refresh too
         HomePage again;
         again.show();
         QTRY_COMPARE(topBar->refreshes, 2);

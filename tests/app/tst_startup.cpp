@@ -77,7 +77,7 @@ private Q_SLOTS:
             if (!storedId.isEmpty())
                 stored.id = storedId;
             stored.eventShortCode = QStringLiteral("DEMO");
-            DocstoreClient<Stavo, StavoQuery> client(_documents->filePath(QStringLiteral("stavo/db")), QStringLiteral("stavo.db"), &Stavo::read);
+            DocstoreClient<Stavo, StavoQuery> client(_documents->filePath(QStringLiteral("stavo_data")), QStringLiteral("stavo.db"), &Stavo::read);
             runTask(client.saveOne(stored));
         }
         Locator::instance().reset();

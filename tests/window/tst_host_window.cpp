@@ -78,13 +78,17 @@ private Q_SLOTS:
         const auto window = stavo.window();
         QVERIFY2(!window.isEmpty(), "no window titled Stavo appeared");
 
-        const auto info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
         QTRY_VERIFY(run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("WM_NORMAL_HINTS")})
                         .contains(QStringLiteral("minimum size: 1300 by 700")));
-        const auto hints = run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("WM_NORMAL_HINTS")});
-        QVERIFY2(hints.contains(QStringLiteral("user specified location: 10, 10")), qPrintable(hints));
-        QCOMPARE(field(info, QStringLiteral("Absolute upper-left X")), 10);
-        QCOMPARE(field(info, QStringLiteral("Absolute upper-left Y")), 10);
+        // The outer frame (the window manager's decoration) at 10,10: the client's place on screen
+        // less its place inside the frame.
+        const auto frameAt = [&window](const char *axis) {
+            const auto info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+            return field(info, QStringLiteral("Absolute upper-left ") + QLatin1String(axis))
+                   - field(info, QStringLiteral("Relative upper-left ") + QLatin1String(axis));
+        };
+        QTRY_COMPARE(frameAt("X"), 10);
+        QTRY_COMPARE(frameAt("Y"), 10);
         // Made at 1280 by 720; the minimum width of 1300 then widens it.
         const auto sized = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
         QCOMPARE(field(sized, QStringLiteral("Height")), 720);

@@ -15,6 +15,8 @@ public:
 
     void setModel(const std::shared_ptr<RootLayoutBodyViewMdl> &model);
     void changePage(Page page);
+    // Shows the home page, which decides again between the login and the feature page.
+    void toHome() { changePage(_homePage()); }
 
     const std::optional<Page> &currentPage() const { return _page; }
 

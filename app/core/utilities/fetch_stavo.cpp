@@ -1,0 +1,30 @@
+#include "fetch_stavo.h"
+
+#include "base_and_locator/locator.h"
+#include "mime_helper.h"
+#include "nv_app_config/app_config_service.h"
+#include "stavo_helper.h"
+#include "top_bar_helper.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcFetchStavo, "fetchStavo")
+
+QCoro::Task<> fetchStavo(QString url, std::shared_ptr<AppConfigService> appConfig)
+{
+    std::optional<QString> failure;
+    try {
+        auto stavo = co_await StavoHelper::fetchOneStavoFromApi(url);
+        if (!stavo.id)
+            throw NvException(QStringLiteral("invalid stavo"));
+        stavo = co_await StavoHelper::saveAllStavosToDocstore(std::move(stavo));
+        MimeHelper::setMime(stavo);
+        const auto socketUrl = stavo.endpoint ? stavo.endpoint->socketUrl : std::nullopt;
+        co_await appConfig->write(QStringLiteral("socketUrl"), socketUrl ? Json(socketUrl->toStdString()) : Json());
+        locate<TopBarHelper>()->toRefresh();
+    } catch (...) {
+        failure = exceptionText(std::current_exception());
+    }
+    if (failure)
+        qCWarning(lcFetchStavo).noquote() << *failure;
+}

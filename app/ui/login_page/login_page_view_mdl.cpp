@@ -1,0 +1,198 @@
+#include "login_page_view_mdl.h"
+
+#include "base_and_locator/locator.h"
+#include "core/models/event_registration.h"
+#include "core/utilities/auth_helper.h"
+#include "core/utilities/mime_helper.h"
+#include "core/utilities/root_layout_page_helper.h"
+#include "core/utilities/stavo_helper.h"
+#include "core/utilities/top_bar_helper.h"
+#include "i18n/i18n.h"
+#include "locator/setup_oauth_helper.h"
+#include "nv_app_config/app_config_service.h"
+#include "nv_network_client/network_client.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+#include <filesystem>
+
+Q_LOGGING_CATEGORY(lcLoginPage, "LoginPageViewMdl")
+
+namespace {
+QString textOf(const Json &value)
+{
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
+} // namespace
+
+LoginPageViewMdl::LoginPageViewMdl()
+    : _appConfig(locate<AppConfigService>())
+    , _registration(locate<EventRegistration>())
+{
+}
+
+QCoro::Task<> LoginPageViewMdl::ready()
+{
+    auto self = selfAs<LoginPageViewMdl>();
+    co_await cleanToken();
+    locate<TopBarHelper>()->toRefresh();
+}
+
+QCoro::Task<> LoginPageViewMdl::onLoginPressed()
+{
+    auto self = selfAs<LoginPageViewMdl>();
+    std::optional<QString> failure;
+    try {
+        co_await login();
+    } catch (...) {
+        failure = exceptionText(std::current_exception());
+    }
+    if (!failure) {
+        locate<TopBarHelper>()->toRefresh();
+        locate<RootLayoutPageHelper>()->toHome();
+        co_return;
+    }
+    qCWarning(lcLoginPage).noquote() << "login:" << *failure;
+    co_await logout();
+    if (openErrorDialog && !isDisposed())
+        openErrorDialog(*failure);
+}
+
+QCoro::Task<bool> LoginPageViewMdl::login()
+{
+    auto self = selfAs<LoginPageViewMdl>();
+    co_await cleanToken();
+    const auto auth = locate<AuthHelper>();
+    co_await auth->login();
+    co_return _registration->id.has_value();
+}
+
+QCoro::Task<> LoginPageViewMdl::logout()
+{
+    auto self = selfAs<LoginPageViewMdl>();
+    const auto auth = locate<AuthHelper>();
+    co_await auth->logout();
+}
+
+QCoro::Task<> LoginPageViewMdl::cleanToken()
+{
+    auto self = selfAs<LoginPageViewMdl>();
+    const auto auth = locate<AuthHelper>();
+    co_await auth->cleanAllToken();
+}
+
+QCoro::Task<> LoginPageViewMdl::switchCongress()
+{
+    auto self = selfAs<LoginPageViewMdl>();
+    clearFile();
+    co_await StavoHelper::clear();
+    co_await _appConfig->write(QStringLiteral("socketUrl"), nullptr);
+    co_await _appConfig->write(QStringLiteral("eventID"), nullptr);
+    co_await writeStavoUrl(QString());
+    co_await cleanToken();
+    locate<TopBarHelper>()->toRefresh();
+    notifyListeners();
+}
+
+QCoro::Task<> LoginPageViewMdl::onEventIdConfirmed(std::optional<QString> url, QString eventId)
+{
+    auto self = selfAs<LoginPageViewMdl>();
+    co_await _appConfig->write(QStringLiteral("eventID"), eventId.toStdString());
+    co_await getStavoUrl(std::move(url));
+}
+
+QCoro::Task<> LoginPageViewMdl::getStavoUrl(std::optional<QString> url)
+{
+    auto self = selfAs<LoginPageViewMdl>();
+    if (!url || url->isEmpty()) {
+        _report(QStringLiteral("url is null"));
+        co_return;
+    }
+    std::optional<QString> report;
+    bool fetched = false;
+    try {
+        NetworkClient client(locate<ConnectivityPlugin>());
+        const auto response = co_await client.request(*url);
+        if (response.statusCode == 200)
+            fetched = true;
+        else
+            report = QStringLiteral("get url error: %1").arg(response.statusCode);
+    } catch (...) {
+        report = QStringLiteral("error: ") + exceptionText(std::current_exception());
+    }
+    if (fetched)
+        co_await _save(*url);
+    else if (report)
+        _report(*report);
+}
+
+QCoro::Task<> LoginPageViewMdl::_save(QString url)
+{
+    auto self = selfAs<LoginPageViewMdl>();
+    std::optional<QString> failure;
+    try {
+        const auto stavo = co_await StavoHelper::fetchOneStavoFromApi(url);
+        if (!stavo.id)
+            throw NvException(QStringLiteral("invalid stavo"));
+        co_await writeStavoUrl(url);
+        MimeHelper::setMime(stavo);
+        co_await setupOAuthHelper(_appConfig->appConfigMap().map(), true);
+        locate<TopBarHelper>()->toRefresh();
+        notifyListeners();
+    } catch (...) {
+        failure = exceptionText(std::current_exception());
+    }
+    if (!failure)
+        co_return;
+    qCWarning(lcLoginPage).noquote() << "switchCongress:" << *failure;
+    co_await StavoHelper::clear();
+    _report(I18n::of().loginPageInvalidUrl());
+    co_await writeStavoUrl(QString());
+}
+
+QString LoginPageViewMdl::readStavoUrl() const
+{
+    return textOf(_appConfig->read(QStringLiteral("stavoUrl")));
+}
+
+QCoro::Task<> LoginPageViewMdl::writeStavoUrl(QString url)
+{
+    auto self = selfAs<LoginPageViewMdl>();
+    co_await _appConfig->write(QStringLiteral("stavoUrl"), url.toStdString());
+}
+
+QString LoginPageViewMdl::appBucketPrefix() const
+{
+    return textOf(_appConfig->read(QStringLiteral("appBucketPrefix")));
+}
+
+void LoginPageViewMdl::clearFile()
+{
+    const QDir downloads(QDir(textOf(_appConfig->read(QStringLiteral("_applicationDocumentsDirectoryPath")))).filePath(QStringLiteral("stavo")));
+    const auto folders = downloads.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
+    for (const auto &folder : folders) {
+        std::error_code error;
+        std::filesystem::remove_all(folder.filesystemAbsoluteFilePath(), error);
+        if (error)
+            qCWarning(lcLoginPage).noquote() << QStringLiteral("delete file path ") + folder.absoluteFilePath() + QStringLiteral(" error: ")
+                                                    + QString::fromStdString(error.message());
+    }
+}
+
+void LoginPageViewMdl::_report(const QString &text)
+{
+    std::weak_ptr<BaseViewMdl> weak = weak_from_this();
+    std::shared_ptr<const Message> *current = &_message;
+    auto message = std::make_shared<MessageSingleAction>(text, MessageStatus::error, messageDuration, [] {});
+    // The message clears itself, unless another one has replaced it meanwhile.
+    message->action = [weak, current, raw = message.get()] {
+        if (const auto self = weak.lock(); self && current->get() == raw) {
+            current->reset();
+            self->notifyListeners();
+        }
+    };
+    _message = std::move(message);
+    notifyListeners();
+}
