@@ -33,15 +33,19 @@ QCoro::Task<> NvConfigViewMdl::validateEventId()
     std::optional<QString> failure;
     try {
         NetworkClient client({}, {}, {}, {}, connectTimeout);
-        const auto response = co_await client.request(address.toString(QUrl::FullyEncoded));
+        const auto documentUrl = address.toString(QUrl::FullyEncoded);
+        RequestOptions get;
+        const auto response = co_await client.request(documentUrl, std::move(get));
         if (response.statusCode != 200) {
             message = QStringLiteral("Invalid Event ID");
             co_return;
         }
         const auto &json = response.data;
-        const auto url = json.is_object() ? json.find("url") : json.end();
-        co_await onSuccess(url != json.end() && url->is_string() ? std::optional(QString::fromStdString(url->get<std::string>()))
-                                                                 : std::nullopt);
+        const auto found = json.is_object() ? json.find("url") : json.end();
+        std::optional<QString> url;
+        if (found != json.end() && found->is_string())
+            url = QString::fromStdString(found->get<std::string>());
+        co_await onSuccess(std::move(url));
     } catch (...) {
         failure = exceptionText(std::current_exception());
     }

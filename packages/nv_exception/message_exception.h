@@ -24,9 +24,11 @@ public:
     ExceptionTokenExpired() : MessageException(QString()) {}
 };
 
+// Without a stored token there is no message; a failed sign-in carries its reason, so that the
+// operator can be told why.
 class ExceptionNotLogin : public MessageException {
 public:
-    ExceptionNotLogin() : MessageException(QString()) {}
+    explicit ExceptionNotLogin(QString reason = {}) : MessageException(std::move(reason)) {}
 };
 
 class ExceptionTokenLogout : public MessageException {

@@ -37,7 +37,9 @@ public:
                   std::chrono::milliseconds transferTimeout = timeout);
     ~NetworkClient();
 
-    QCoro::Task<NetResponse> request(QString url, RequestOptions options = {});
+    // No default for `options`: GCC 12 destroys an argument made inside a co_await expression
+    // twice, so callers build the options in a variable of their own.
+    QCoro::Task<NetResponse> request(QString url, RequestOptions options);
 
 private:
     struct Prepared {

@@ -43,12 +43,14 @@ QCoro::Task<QString> WindowsOAuthHelper::login()
         co_await _write(codeVerifierKey, textOf(*answer, "code_verifier"));
         co_await _write(accessTokenKey, access);
         token = access;
+    } catch (const NvException &e) {
+        failure = e.message();
     } catch (...) {
         failure = exceptionText(std::current_exception());
     }
     if (!token) {
         qCWarning(lcOAuth).noquote() << "login failed:" << failure;
-        throw ExceptionNotLogin();
+        throw ExceptionNotLogin(failure);
     }
     co_return *token;
 }

@@ -96,7 +96,7 @@ private Q_SLOTS:
         offline->connected = false;
         NetworkClient client(offline);
         try {
-            runTask(client.request(server.url(QStringLiteral("/x"))));
+            runTask(client.request(server.url(QStringLiteral("/x")), {}));
             QFAIL("sent without a network");
         } catch (const ExceptionNoInternet &e) {
             QCOMPARE(e.toString(), QStringLiteral("MessageException: Network fail, please check your network"));
@@ -190,7 +190,7 @@ private Q_SLOTS:
         server.handler = [body](const HttpTestServer::Request &) { return HttpTestServer::Answer{404, body}; };
         NetworkClient client(_connectivity);
         try {
-            runTask(client.request(server.url(QStringLiteral("/x"))));
+            runTask(client.request(server.url(QStringLiteral("/x")), {}));
             QFAIL("no failure");
         } catch (const HttpError &e) {
             QCOMPARE(e.status, std::optional<int>(404));
@@ -207,7 +207,7 @@ private Q_SLOTS:
         server.handler = [](const HttpTestServer::Request &) { return HttpTestServer::Answer{200, "{}", 3000}; };
         NetworkClient client(_connectivity, nullptr, nullptr, {}, 300ms);
         try {
-            runTask(client.request(server.url(QStringLiteral("/slow"))), 2000);
+            runTask(client.request(server.url(QStringLiteral("/slow")), {}), 2000);
             QFAIL("no time-out");
         } catch (const HttpError &e) {
             QCOMPARE(e.type, HttpError::Type::timeout);

@@ -27,7 +27,8 @@ QCoro::Task<Stavo> StavoHelper::fetchOneStavoFromApi(QString url)
 {
     validate(url);
     NetworkClient client(locate<ConnectivityPlugin>());
-    const auto response = co_await client.request(url);
+    RequestOptions get;
+    const auto response = co_await client.request(url, std::move(get));
     const std::function<Stavo(const Json &)> factory = &Stavo::read;
     auto saved = co_await saveAllStavosToDocstore(getApiresponse<Stavo>(response, factory).getOnlyOne());
     locate<Stavo>()->fromJson(saved.toJson());

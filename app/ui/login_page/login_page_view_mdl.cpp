@@ -114,7 +114,8 @@ QCoro::Task<> LoginPageViewMdl::getStavoUrl(std::optional<QString> url)
     bool fetched = false;
     try {
         NetworkClient client(locate<ConnectivityPlugin>());
-        const auto response = co_await client.request(*url);
+        RequestOptions get;
+        const auto response = co_await client.request(*url, std::move(get));
         if (response.statusCode == 200)
             fetched = true;
         else
