@@ -52,6 +52,10 @@ NvConfig::NvConfig(QWidget *parent, std::shared_ptr<NvConfigViewMdl> model)
     layout->addWidget(_progress, 0, Qt::AlignCenter);
     layout->addStretch();
 
+    // The operator types the event ID at once.
+    setFocusProxy(_field);
+    _field->setFocus();
+
     connect(_button, &QPushButton::clicked, this, &NvConfig::_confirm);
     connect(_field, &QLineEdit::returnPressed, this, &NvConfig::_confirm);
 }
@@ -69,6 +73,10 @@ void NvConfig::render()
     _message->setText(m.message.value_or(QString()));
     _message->setVisible(m.message.has_value());
     // The form is hidden while the event ID is checked, so the check cannot be started twice.
+    const bool wasHidden = _form->isHidden();
     _form->setVisible(!m.loading);
     _progress->setVisible(m.loading);
+    // Hiding the form took the focus away: give it back, so that a mistyped ID can be corrected.
+    if (wasHidden && !m.loading)
+        _field->setFocus();
 }
