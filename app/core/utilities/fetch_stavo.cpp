@@ -20,7 +20,8 @@ QCoro::Task<> fetchStavo(QString url, std::shared_ptr<AppConfigService> appConfi
         stavo = co_await StavoHelper::saveAllStavosToDocstore(std::move(stavo));
         MimeHelper::setMime(stavo);
         const auto socketUrl = stavo.endpoint ? stavo.endpoint->socketUrl : std::nullopt;
-        co_await appConfig->write(QStringLiteral("socketUrl"), socketUrl ? Json(socketUrl->toStdString()) : Json());
+        Json socketValue = socketUrl ? Json(socketUrl->toStdString()) : Json();
+        co_await appConfig->write(QStringLiteral("socketUrl"), std::move(socketValue));
         locate<TopBarHelper>()->toRefresh();
     } catch (...) {
         failure = exceptionText(std::current_exception());
