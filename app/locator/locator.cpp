@@ -67,7 +67,6 @@ QCoro::Task<> setupLocator()
     co_await setupDocstore<Stavo, StavoQuery>(QStringLiteral("stavo"), &Stavo::read);
     // 5
     co_await setup<Stavo>(make<Stavo>(), {.afterRegisterSingleton = loadStoredStavo});
-    // 7
     // 6
     co_await setup<RenewFailHelper>([] {
         return std::make_shared<RenewFailHelper>([](ExceptionOAuthRenew) -> QCoro::Task<> {

@@ -99,7 +99,8 @@ QCoro::Task<> LoginPageViewMdl::switchCongress()
 QCoro::Task<> LoginPageViewMdl::onEventIdConfirmed(std::optional<QString> url, QString eventId)
 {
     auto self = selfAs<LoginPageViewMdl>();
-    co_await _appConfig->write(QStringLiteral("eventID"), eventId.toStdString());
+    Json id = eventId.toStdString();
+    co_await _appConfig->write(QStringLiteral("eventID"), std::move(id));
     co_await getStavoUrl(std::move(url));
 }
 
@@ -161,7 +162,8 @@ QString LoginPageViewMdl::readStavoUrl() const
 QCoro::Task<> LoginPageViewMdl::writeStavoUrl(QString url)
 {
     auto self = selfAs<LoginPageViewMdl>();
-    co_await _appConfig->write(QStringLiteral("stavoUrl"), url.toStdString());
+    Json value = url.toStdString();
+    co_await _appConfig->write(QStringLiteral("stavoUrl"), std::move(value));
 }
 
 QString LoginPageViewMdl::appBucketPrefix() const
