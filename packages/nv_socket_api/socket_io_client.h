@@ -1,0 +1,87 @@
+#pragma once
+
+#include "nv_repo/filter.h"
+#include "reconnection_backoff.h"
+
+#include <QHash>
+#include <QObject>
+#include <QTimer>
+#include <QUrl>
+#include <QWebSocket>
+
+#include <functional>
+#include <map>
+
+// A Socket.IO client (protocol 5 over Engine.IO 4, WebSocket transport only) for one namespace of
+// one server: the path of the address names the namespace. It answers the server's heartbeat,
+// treats a silent server as lost, and after a loss reconnects by itself with the standard policy
+// (ReconnectionBackoff), announcing every (re)connection. A disconnection by the server, or a
+// refused namespace, is final, as with the reference clients.
+class SocketIoClient : public QObject {
+    Q_OBJECT
+
+public:
+    using Listener = std::function<void(const Json &value)>;
+    using Acknowledgement = std::function<void(const Json &value)>;
+
+    struct Options {
+        QList<std::pair<QByteArray, QByteArray>> extraHeaders;
+        ReconnectionBackoff::Random random;
+    };
+
+    explicit SocketIoClient(QUrl address, Options options = {}, QObject *parent = nullptr);
+    ~SocketIoClient() override;
+
+    // Connects unless connected or connecting.
+    void open();
+    // Ends the link for good; a connected link reports "io client disconnect".
+    void close();
+
+    bool isConnected() const { return _connected; }
+    const QString &id() const { return _id; }
+    const QUrl &address() const { return _address; }
+
+    bool hasListeners(const QString &event) const { return _listeners.contains(event); }
+    void on(const QString &event, Listener listener);
+    void off(const QString &event);
+    void offAll() { _listeners.clear(); }
+    // Sends `event` with `data` as its one argument; `acknowledgement` gets the server's first
+    // acknowledgement argument. Nothing is sent while not connected.
+    void emitWithAck(const QString &event, const Json &data, Acknowledgement acknowledgement);
+
+Q_SIGNALS:
+    void connected(const QString &id);
+    void disconnected(const QString &reason);
+    void connectError(const QString &error);
+    void error(const QString &error);
+
+private:
+    void _openTransport();
+    void _onText(const QString &text);
+    void _onEngineOpen(const Json &handshake);
+    void _onSocketPacket(QStringView packet);
+    void _onTransportClosed();
+    void _lose(const QString &reason);
+    void _dropTransport();
+    void _scheduleReconnect();
+    void _send(const QString &socketPacket);
+    QString _namespacePrefix() const;
+
+    QUrl _address;
+    QString _namespace;
+    Options _options;
+    QWebSocket _webSocket;
+    QTimer _heartbeat;     // a ping must arrive before it fires
+    QTimer _reconnection;
+    ReconnectionBackoff _backoff;
+    std::chrono::milliseconds _pingDeadline{45000};
+    bool _wanted = false;      // open() asked for and close() not
+    bool _transportOpen = false;
+    bool _connected = false;
+    bool _dropping = false;    // closing the transport on purpose
+    QStringList _sendBuffer;   // packets asked for while not connected
+    QString _id;
+    QHash<QString, Listener> _listeners;
+    std::map<qint64, Acknowledgement> _pendingAcks;
+    qint64 _nextAckId = 0;
+};

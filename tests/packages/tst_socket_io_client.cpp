@@ -1,0 +1,143 @@
+// The Socket.IO client against the real socket.io server of the development servers.
+
+#include "nv_network_client/network_client.h"
+#include "nv_socket_api/socket_io_client.h"
+#include "support/dev_servers.h"
+#include "support/run_task.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+const QString prefix = QStringLiteral("com.norvake.stavoApp:");
+
+QCoro::Task<> post(QString url, Json body)
+{
+    NetworkClient client({});
+    RequestOptions options;
+    options.method = "POST";
+    options.data = std::move(body);
+    co_await client.request(url, options);
+}
+
+// Sends one request and waits for its acknowledgement.
+Json request(SocketIoClient &client, const QString &event, const Json &body)
+{
+    std::optional<Json> answer;
+    client.emitWithAck(prefix + event, body, [&answer](const Json &value) { answer = value; });
+    QDeadlineTimer deadline(5000);
+    while (!answer && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    return answer.value_or(Json("no acknowledgement"));
+}
+
+} // namespace
+
+class TestSocketIoClient : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<DevServers> _servers;
+
+    QUrl mainSocket() const { return QUrl(_servers->address("mainSocket")); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        _servers = std::make_unique<DevServers>();
+        QVERIFY2(_servers->ready(), "the development servers did not start");
+    }
+    void cleanupTestCase() { _servers.reset(); }
+
+    void backoffDoublesUpToFiveSecondsWithJitter_data()
+    {
+        QTest::addColumn<double>("random");
+        QTest::addColumn<QList<int>>("delays");
+        QTest::newRow("no jitter") << 0.0 << QList<int>{1000, 2000, 4000, 5000, 5000};
+        QTest::newRow("longer") << 0.15 << QList<int>{1075, 2150, 4300, 5000};
+        QTest::newRow("shorter") << 0.8 << QList<int>{600, 1200, 2400, 4800, 5000};
+    }
+
+    void backoffDoublesUpToFiveSecondsWithJitter()
+    {
+        QFETCH(double, random);
+        QFETCH(QList<int>, delays);
+        ReconnectionBackoff backoff([random] { return random; });
+        for (const int delay : delays)
+            QCOMPARE(int(backoff.next().count()), delay);
+        backoff.reset();
+        QCOMPARE(int(backoff.next().count()), delays.first());
+    }
+
+    void requestsAreAcknowledgedAndNotificationsRelayed()
+    {
+        SocketIoClient sender(mainSocket());
+        SocketIoClient receiver(mainSocket());
+        QSignalSpy senderUp(&sender, &SocketIoClient::connected);
+        sender.open();
+        receiver.open();
+        QTRY_VERIFY(sender.isConnected() && receiver.isConnected());
+        QCOMPARE(senderUp.size(), 1);
+        QVERIFY(!sender.id().isEmpty());
+
+        const auto joined = request(receiver, QStringLiteral("room:join"), {{"rooms", {"hall-a"}}, {"data", nullptr}, {"sources", {"r"}}});
+        QVERIFY2(joined.is_object() && joined["err"].is_null(), joined.dump().c_str());
+        QCOMPARE(joined["message"], Json("joined"));
+
+        std::optional<Json> relayed;
+        receiver.on(prefix + QStringLiteral("topic:update"), [&relayed](const Json &value) { relayed = value; });
+        QVERIFY(receiver.hasListeners(prefix + QStringLiteral("topic:update")));
+        const Json notification{{"destinations", {"hall-a"}}, {"payload", Json::array({{{"id", "t1"}}})},
+                                {"socketEvent", (prefix + QStringLiteral("topic:update")).toStdString()}, {"sources", {"s"}},
+                                {"tenantCode", nullptr}};
+        const auto sent = request(sender, QStringLiteral("notification"), notification);
+        QCOMPARE(sent["message"], Json("relayed"));
+        QTRY_VERIFY(relayed.has_value());
+        QCOMPARE((*relayed)["payload"][0]["id"], Json("t1"));
+
+        // A malformed request fails in its acknowledgement.
+        const auto refused = request(sender, QStringLiteral("room:join"), {{"rooms", "not a list"}});
+        QVERIFY(refused["err"]["hasError"].get<bool>());
+
+        QSignalSpy down(&sender, &SocketIoClient::disconnected);
+        sender.close();
+        QCOMPARE(down.size(), 1);
+        QCOMPARE(down.first().first().toString(), QStringLiteral("io client disconnect"));
+        QVERIFY(!sender.isConnected());
+    }
+
+    void namespaceOfTheAddressPath()
+    {
+        SocketIoClient kiosk(QUrl(_servers->address("kiosk")));
+        kiosk.open();
+        QTRY_VERIFY(kiosk.isConnected());
+        SocketIoClient unknown(QUrl(_servers->address("mainSocket") + QStringLiteral("/no-such-namespace")));
+        QSignalSpy refused(&unknown, &SocketIoClient::connectError);
+        unknown.open();
+        QTRY_COMPARE(refused.size(), 1);
+        QVERIFY(!unknown.isConnected());
+    }
+
+    void reconnectsAfterCutAndRestart()
+    {
+        SocketIoClient client(mainSocket(), {{}, [] { return 0.0; }});
+        QSignalSpy up(&client, &SocketIoClient::connected);
+        QSignalSpy down(&client, &SocketIoClient::disconnected);
+        client.open();
+        QTRY_COMPARE(up.size(), 1);
+
+        runTask(post(_servers->address("admin") + QStringLiteral("/sockets/drop"), Json::object()));
+        QTRY_COMPARE(down.size(), 1);
+        QCOMPARE(down.first().first().toString(), QStringLiteral("transport close"));
+        QTRY_COMPARE_WITH_TIMEOUT(up.size(), 2, 10000);
+
+        runTask(post(_servers->address("admin") + QStringLiteral("/sockets/restart"), {{"downMilliseconds", 1500}}), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(up.size(), 3, 15000);
+        // Requests work on the new connection.
+        const auto joined = request(client, QStringLiteral("room:join"), {{"rooms", {"hall-b"}}, {"data", nullptr}, {"sources", {"x"}}});
+        QCOMPARE(joined["message"], Json("joined"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSocketIoClient)
+#include "tst_socket_io_client.moc"
