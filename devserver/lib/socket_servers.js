@@ -71,6 +71,12 @@ export class SocketServer {
       reply(acknowledgement([{ rooms }], 'left'));
     });
     on('notification', (body, reply) => this._notify(socket, body, reply));
+    // For client tests: any request under "<prefix>:echo:" is acknowledged with the "payload" it
+    // carries, object or not.
+    socket.onAny((event, body, ack) => {
+      if (event.startsWith(`${this.prefix}:echo:`) && typeof ack === 'function')
+        ack(body?.payload ?? null);
+    });
   }
 
   _notify(socket, body, reply) {
