@@ -17,6 +17,8 @@
 #include "core/utilities/root_layout_page_helper.h"
 #include "core/utilities/top_bar_helper.h"
 #include "nv_event_bus/event_bus.h"
+#include "nv_socket_api/socket_helper.h"
+#include "nv_status_bar/nv_status_bar_helper.h"
 #include "nv_navigation_service/navigation_service.h"
 #include "nv_version_service/version_service.h"
 #include "ui/home_page/home_page.h"
@@ -102,6 +104,15 @@ QCoro::Task<> setupLocator()
     co_await setup<EventBus>(make<EventBus>());
     // 18
     co_await setup<MimeResolver>(make<MimeResolver>());
+    // 19
+    co_await setup<SocketHelper>([] {
+        return std::make_shared<SocketHelper>([]() -> std::optional<QString> {
+            const auto device = locate<AppConfigService>()->read(QStringLiteral("_deviceUUID"));
+            return device.is_string() ? std::optional(QString::fromStdString(device.get<std::string>())) : std::nullopt;
+        });
+    });
+    // 20
+    co_await setup<NvStatusBarHelper>(make<NvStatusBarHelper>());
     // 21
     co_await setup<RootLayoutPageHelper>(
         [] { return std::make_shared<RootLayoutPageHelper>([] { return Page::of<HomePage>(QStringLiteral("home")); }); });

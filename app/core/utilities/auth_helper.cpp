@@ -73,7 +73,9 @@ QCoro::Task<bool> AuthHelper::_loadAccessToken()
         renewFailure = exceptionText(std::current_exception());
     }
     if (renewFailure) {
-        co_await locate<RenewFailHelper>()->onRenewFail(ExceptionOAuthRenew(*renewFailure));
+        const auto renewFailHelper = locate<RenewFailHelper>();
+        ExceptionOAuthRenew error(*renewFailure);
+        co_await renewFailHelper->onRenewFail(std::move(error));
         co_return false;
     }
     co_return true;
@@ -87,7 +89,8 @@ QCoro::Task<> AuthHelper::_loadUser()
     RequestOptions options;
     options.tokenPrefix = QStringLiteral("Bearer");
     options.headers = {{"X-Nv-Provider", "Norvake"}};
-    const auto response = co_await locate<NetworkClient>()->request(profileUrl, std::move(options));
+    const auto client = locate<NetworkClient>();
+    const auto response = co_await client->request(profileUrl, std::move(options));
     // The profile is one bare registration object, not an envelope.
     locate<EventRegistration>()->fromJson(response.data);
 }

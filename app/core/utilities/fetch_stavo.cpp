@@ -3,6 +3,7 @@
 #include "base_and_locator/locator.h"
 #include "mime_helper.h"
 #include "nv_app_config/app_config_service.h"
+#include "nv_socket_api/socket_helper.h"
 #include "stavo_helper.h"
 #include "top_bar_helper.h"
 
@@ -22,6 +23,8 @@ QCoro::Task<> fetchStavo(QString url, std::shared_ptr<AppConfigService> appConfi
         const auto socketUrl = stavo.endpoint ? stavo.endpoint->socketUrl : std::nullopt;
         Json socketValue = socketUrl ? Json(socketUrl->toStdString()) : Json();
         co_await appConfig->write(QStringLiteral("socketUrl"), std::move(socketValue));
+        const auto stored = appConfig->read(QStringLiteral("socketUrl"));
+        locate<SocketHelper>()->reset(stored.is_string() ? std::optional(QString::fromStdString(stored.get<std::string>())) : std::nullopt);
         locate<TopBarHelper>()->toRefresh();
     } catch (...) {
         failure = exceptionText(std::current_exception());

@@ -11,6 +11,7 @@
 #include "locator/setup_oauth_helper.h"
 #include "nv_app_config/app_config_service.h"
 #include "nv_network_client/network_client.h"
+#include "nv_socket_api/socket_helper.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -86,6 +87,8 @@ QCoro::Task<> LoginPageViewMdl::cleanToken()
 QCoro::Task<> LoginPageViewMdl::switchCongress()
 {
     auto self = selfAs<LoginPageViewMdl>();
+    if (const auto link = locate<SocketHelper>(); link->socket)
+        link->clean();
     clearFile();
     co_await StavoHelper::clear();
     co_await _appConfig->write(QStringLiteral("socketUrl"), nullptr);

@@ -1,6 +1,7 @@
 #include "root_layout.h"
 
 #include "root_layout_body.h"
+#include "ui/top_bar/top_bar.h"
 
 #include <QVBoxLayout>
 
@@ -16,4 +17,7 @@ RootLayout::RootLayout(QWidget *parent)
     layout->setSpacing(0);
     layout->addWidget(_topBarArea);
     layout->addWidget(_body, 1);
+    auto *topBar = new QVBoxLayout(_topBarArea);
+    topBar->setContentsMargins(0, 0, 0, 0);
+    topBar->addWidget(new TopBar(_topBarArea));
 }
