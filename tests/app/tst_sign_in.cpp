@@ -62,14 +62,6 @@ struct SignInRegistry {
     std::optional<QString> stored(const QString &key) { return runTask(keychain->read(key)); }
 };
 
-QCoro::Task<> post(QString url, Json body)
-{
-    NetworkClient client({});
-    RequestOptions options;
-    options.method = "POST";
-    options.data = std::move(body);
-    co_await client.request(url, options);
-}
 
 } // namespace
 
@@ -100,11 +92,6 @@ class TestSignIn : public QObject {
         qputenv("XDG_CONFIG_HOME", desktop.filePath(QStringLiteral("config")).toLocal8Bit());
         qputenv("XDG_DATA_HOME", desktop.filePath(QStringLiteral("data")).toLocal8Bit());
         qputenv("STAVO_BROWSER_PIDS", _browsers.toLocal8Bit());
-    }
-
-    void admin(const char *path, Json body = Json::object())
-    {
-        runTask(post(_servers->address("admin") + QLatin1Char('/') + QLatin1String(path), std::move(body)));
     }
 
     // A start with the sample event chosen and its tokens stored, as a sign-in leaves them.
@@ -270,9 +257,9 @@ private Q_SLOTS:
         std::optional<QString> firstToken;
         {
             SignInRegistry first(_documents->path(), *_servers);
-            admin("token-lifetimes", {{"accessTtlSeconds", accessTtl}, {"refreshTtlSeconds", refreshTtl}});
+            _servers->admin("token-lifetimes", {{"accessTtlSeconds", accessTtl}, {"refreshTtlSeconds", refreshTtl}});
             storeSignIn(first);
-            admin("token-lifetimes", {{"accessTtlSeconds", 3600}, {"refreshTtlSeconds", 3600}});
+            _servers->admin("token-lifetimes", {{"accessTtlSeconds", 3600}, {"refreshTtlSeconds", 3600}});
             firstToken = first.stored(WindowsOAuthHelper::accessTokenKey);
         }
         SignInRegistry next(_documents->path(), *_servers);
@@ -311,7 +298,7 @@ private Q_SLOTS:
         SignInRegistry registry(_documents->path(), *_servers);
         QVERIFY(locate<AuthHelper>()->isLogin());
         const auto before = registry.stored(WindowsOAuthHelper::accessTokenKey);
-        admin("unauthorized-once");
+        _servers->admin("unauthorized-once");
         const auto sessions = runTask(locate<NetworkApiService<Session, SessionQuery>>()->fetchAll(SessionQuery(QStringLiteral("DEMO2026M"))), 15000);
         QVERIFY(!sessions.empty());
         // The chosen event's codes replaced those of the query: its sessions came back.

@@ -11,14 +11,6 @@ namespace {
 
 const QString prefix = QStringLiteral("com.norvake.stavoApp");
 
-QCoro::Task<> post(QString url, Json body)
-{
-    NetworkClient client({});
-    RequestOptions options;
-    options.method = "POST";
-    options.data = std::move(body);
-    co_await client.request(url, options);
-}
 
 // A link of the main server, connected; its device UUID is `device`.
 std::unique_ptr<SocketHelper> connectedLink(const QString &address, std::optional<QString> device, QStringList *events = nullptr)
@@ -220,7 +212,7 @@ private Q_SLOTS:
         link->roomJoin({QStringLiteral("Hall C")});
         QTRY_COMPARE(link->joinedRooms.size(), 1);
 
-        runTask(post(_servers->address("admin") + QStringLiteral("/sockets/drop"), Json::object()));
+        _servers->admin("sockets/drop");
         QTRY_COMPARE_WITH_TIMEOUT(events.count(QStringLiteral("connect")), 2, 10000);
         QVERIFY(events.contains(QStringLiteral("disconnect:transport close")));
         // Rooms are the server's per connection: joined again, as the connect handlers of the

@@ -12,14 +12,6 @@ namespace {
 
 const QString prefix = QStringLiteral("com.norvake.stavoApp:");
 
-QCoro::Task<> post(QString url, Json body)
-{
-    NetworkClient client({});
-    RequestOptions options;
-    options.method = "POST";
-    options.data = std::move(body);
-    co_await client.request(url, options);
-}
 
 // Sends one request and waits for its acknowledgement.
 Json request(SocketIoClient &client, const QString &event, const Json &body)
@@ -126,12 +118,12 @@ private Q_SLOTS:
         client.open();
         QTRY_COMPARE(up.size(), 1);
 
-        runTask(post(_servers->address("admin") + QStringLiteral("/sockets/drop"), Json::object()));
+        _servers->admin("sockets/drop");
         QTRY_COMPARE(down.size(), 1);
         QCOMPARE(down.first().first().toString(), QStringLiteral("transport close"));
         QTRY_COMPARE_WITH_TIMEOUT(up.size(), 2, 10000);
 
-        runTask(post(_servers->address("admin") + QStringLiteral("/sockets/restart"), {{"downMilliseconds", 1500}}), 10000);
+        _servers->admin("sockets/restart", {{"downMilliseconds", 1500}});
         QTRY_COMPARE_WITH_TIMEOUT(up.size(), 3, 15000);
         // Requests work on the new connection.
         const auto joined = request(client, QStringLiteral("room:join"), {{"rooms", {"hall-b"}}, {"data", nullptr}, {"sources", {"x"}}});

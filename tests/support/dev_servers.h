@@ -72,6 +72,16 @@ public:
         return Json::parse(answer->readAll().toStdString(), nullptr, false);
     }
 
+    // A fault-injection request: POSTs `body` to the admin route `path` ("sockets/drop", ...).
+    void admin(const char *path, const Json &body = Json::object())
+    {
+        QNetworkAccessManager http;
+        QNetworkRequest request(QUrl(address("admin") + QLatin1Char('/') + QLatin1String(path)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        std::unique_ptr<QNetworkReply> reply(http.post(request, QByteArray::fromStdString(body.dump())));
+        _waitFor(*reply);
+    }
+
     Json info;
 
 private:

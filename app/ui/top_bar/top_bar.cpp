@@ -21,8 +21,8 @@ TopBar::TopBar(QWidget *parent, std::shared_ptr<TopBarViewMdl> model)
 {
     _title->setObjectName(QStringLiteral("topBarTitle"));
     _displayName->setObjectName(QStringLiteral("topBarDisplayName"));
-    mainTheme().textTheme.displaySmall.applyTo(_title);
-    mainTheme().textTheme.displaySmall.applyTo(_displayName);
+    mainTheme().textTheme.displayLarge.applyTo(_title);
+    mainTheme().textTheme.displayLarge.applyTo(_displayName);
     setAutoFillBackground(true);
     QPalette colours = palette();
     colours.setColor(QPalette::Window, mainTheme().appBarBackground);
