@@ -11,6 +11,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QLoggingCategory>
 #include <QTextStream>
 
@@ -89,7 +91,10 @@ void idle(DevServers &servers, QTextStream &out)
     const double before = cpuSeconds();
     QElapsedTimer clock;
     clock.start();
-    waitUntil([] { return false; }, 60000);
+    // A real event loop, which sleeps while nothing happens (waitUntil polls).
+    QEventLoop loop;
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
     out << "idle connected link for " << clock.elapsed() / 1000 << " s: CPU time " << QString::number((cpuSeconds() - before) * 1000, 'f', 1)
         << " ms, still connected: " << (link->socket->isConnected() ? "yes" : "no") << "\n";
     out.flush();

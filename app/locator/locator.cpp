@@ -43,11 +43,6 @@ std::function<QString()> endpointAddress(std::optional<QString> StavoEndpoint::*
     };
 }
 
-QString configText(const char *key)
-{
-    const auto value = locate<AppConfigService>()->read(QString::fromLatin1(key));
-    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
-}
 
 template<typename T, typename... Args>
 std::function<std::shared_ptr<T>()> make(Args... args)
@@ -84,7 +79,8 @@ QCoro::Task<> setupLocator()
                                                locate<RenewFailHelper>(), QList<RequestStep>{eventCodesRequestStep()});
     });
     // 9
-    co_await setupService<Stavo, StavoQuery>(QStringLiteral("stavo"), &Stavo::read, [] { return configText("appBucketPrefix"); });
+    std::function<QString()> bucketPrefix = [] { return locate<AppConfigService>()->readText(QStringLiteral("appBucketPrefix")); };
+    co_await setupService<Stavo, StavoQuery>(QStringLiteral("stavo"), &Stavo::read, std::move(bucketPrefix));
     // 10
     co_await setupDocstore<Chat, ChatQuery>(QStringLiteral("chat"), &Chat::fromJsonNew);
     // 11

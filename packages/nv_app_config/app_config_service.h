@@ -29,6 +29,12 @@ public:
     QCoro::Task<> saveToDb();
 
     Json read(const QString &key) const { return _config.read(key); }
+    // The text under `key`; the empty text when there is none or it is not a text.
+    QString readText(const QString &key) const
+    {
+        const auto value = read(key);
+        return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+    }
     // Sets the value and stores it; a failing store fails the call, the value stays in memory.
     QCoro::Task<> write(QString key, Json value);
     AppConfig &appConfigMap() { return _config; }

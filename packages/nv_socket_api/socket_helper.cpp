@@ -160,19 +160,9 @@ Json SocketHelper::_sources() const
     return Json::array({device ? Json(device->toStdString()) : Json()});
 }
 
-namespace {
-Json roomList(const QStringList &rooms)
-{
-    Json json = Json::array();
-    for (const auto &room : rooms)
-        json.push_back(room.toStdString());
-    return json;
-}
-} // namespace
-
 void SocketHelper::roomJoin(const QStringList &rooms, const Json &data)
 {
-    const Json body{{"rooms", roomList(rooms)}, {"data", data}, {"sources", _sources()}};
+    const Json body{{"rooms", textList(rooms)}, {"data", data}, {"sources", _sources()}};
     const auto logName = QStringLiteral("room:join");
     emitWithAck(QStringLiteral("room:join"), body, [this, rooms, logName](const Json &value) {
         _ackHandler(value, {}, logName, [this, rooms](const SocketApiResponse &response) {
@@ -184,7 +174,7 @@ void SocketHelper::roomJoin(const QStringList &rooms, const Json &data)
 
 void SocketHelper::roomLeave(const QStringList &rooms)
 {
-    const Json body{{"rooms", roomList(rooms)}, {"sources", _sources()}};
+    const Json body{{"rooms", textList(rooms)}, {"sources", _sources()}};
     const auto logName = QStringLiteral("room:leave");
     emitWithAck(QStringLiteral("room:leave"), body, [this, rooms, logName](const Json &value) {
         _ackHandler(value, {}, logName, [this, rooms](const SocketApiResponse &response) {

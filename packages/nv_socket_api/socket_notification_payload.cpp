@@ -1,14 +1,12 @@
 #include "socket_notification_payload.h"
 
-namespace {
-Json list(const QStringList &texts)
+Json textList(const QStringList &texts)
 {
     Json json = Json::array();
     for (const auto &text : texts)
         json.push_back(text.toStdString());
     return json;
 }
-} // namespace
 
 Json SocketNotificationPayload::toJson(const std::optional<QString> &eventNamespace, const std::optional<QString> &deviceUUID)
 {
@@ -22,10 +20,10 @@ Json SocketNotificationPayload::toJson(const std::optional<QString> &eventNamesp
 
 Json SocketNotificationPayload::_json() const
 {
-    return Json{{"destinations", list(destinations)},
+    return Json{{"destinations", textList(destinations)},
                 {"payload", payload},
                 {"socketEvent", socketEvent.toStdString()},
-                {"sources", list(sources)},
+                {"sources", textList(sources)},
                 {"tenantCode", tenantCode ? Json(tenantCode->toStdString()) : Json()}};
 }
 

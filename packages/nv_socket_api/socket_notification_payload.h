@@ -6,6 +6,9 @@
 
 #include <optional>
 
+// A list of texts as a JSON array.
+Json textList(const QStringList &texts);
+
 // The body of a "notification": what the server relays under `socketEvent` to the rooms named in
 // `destinations`.
 struct SocketNotificationPayload {

@@ -15,11 +15,6 @@ Q_LOGGING_CATEGORY(lcHeader, "headerHelper.initSocketAndStatusBar")
 
 namespace {
 
-QString configText(const char *key)
-{
-    const auto value = locate<AppConfigService>()->read(QString::fromLatin1(key));
-    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
-}
 
 void closeMainLink(SocketHelper &link)
 {
@@ -45,14 +40,16 @@ QString HeaderHelper::message(bool connected)
         return I18n::of().socketStatusHeaderNotConnected(server);
     const auto stavo = locate<Stavo>();
     const auto engine = stavo->storage ? stavo->storage->engine : QString();
-    return I18n::of().socketStatusHeaderConnected(configText("eventID"), server, engine, stavo->getTargetFolder(), configText("_deviceUUID"));
+    const auto config = locate<AppConfigService>();
+    return I18n::of().socketStatusHeaderConnected(config->readText(QStringLiteral("eventID")), server, engine, stavo->getTargetFolder(),
+                                                  config->readText(QStringLiteral("_deviceUUID")));
 }
 
 QCoro::Task<> HeaderHelper::initSocketAndStatusBar()
 {
     const auto link = locate<SocketHelper>();
     closeMainLink(*link);
-    if (configText("eventID").isEmpty()) {
+    if (locate<AppConfigService>()->readText(QStringLiteral("eventID")).isEmpty()) {
         setStatus(NvStatus::ABNOMAL, QStringLiteral("Please input eventID to use"));
         co_return;
     }

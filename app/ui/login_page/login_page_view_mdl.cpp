@@ -21,13 +21,6 @@
 
 Q_LOGGING_CATEGORY(lcLoginPage, "LoginPageViewMdl")
 
-namespace {
-QString textOf(const Json &value)
-{
-    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
-}
-} // namespace
-
 LoginPageViewMdl::LoginPageViewMdl()
     : _appConfig(locate<AppConfigService>())
     , _registration(locate<EventRegistration>())
@@ -159,7 +152,7 @@ QCoro::Task<> LoginPageViewMdl::_save(QString url)
 
 QString LoginPageViewMdl::readStavoUrl() const
 {
-    return textOf(_appConfig->read(QStringLiteral("stavoUrl")));
+    return _appConfig->readText(QStringLiteral("stavoUrl"));
 }
 
 QCoro::Task<> LoginPageViewMdl::writeStavoUrl(QString url)
@@ -171,12 +164,12 @@ QCoro::Task<> LoginPageViewMdl::writeStavoUrl(QString url)
 
 QString LoginPageViewMdl::appBucketPrefix() const
 {
-    return textOf(_appConfig->read(QStringLiteral("appBucketPrefix")));
+    return _appConfig->readText(QStringLiteral("appBucketPrefix"));
 }
 
 void LoginPageViewMdl::clearFile()
 {
-    const QDir downloads(QDir(textOf(_appConfig->read(QStringLiteral("_applicationDocumentsDirectoryPath")))).filePath(QStringLiteral("stavo")));
+    const QDir downloads(QDir(_appConfig->readText(QStringLiteral("_applicationDocumentsDirectoryPath"))).filePath(QStringLiteral("stavo")));
     const auto folders = downloads.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
     for (const auto &folder : folders) {
         std::error_code error;

@@ -20,14 +20,6 @@
 Q_LOGGING_CATEGORY(lcTopBarRefresh, "TopBarViewMdl>refresh")
 Q_LOGGING_CATEGORY(lcTopBarInit, "TopBarViewMdl>init")
 
-namespace {
-QString configText(const char *key)
-{
-    const auto value = locate<AppConfigService>()->read(QString::fromLatin1(key));
-    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
-}
-} // namespace
-
 TopBarViewMdl::TopBarViewMdl(std::shared_ptr<VersionService> versionService)
     : _versionService(std::move(versionService))
 {
@@ -61,12 +53,12 @@ QString TopBarViewMdl::displayName() const
 
 QString TopBarViewMdl::eventId() const
 {
-    return configText("eventID");
+    return locate<AppConfigService>()->readText(QStringLiteral("eventID"));
 }
 
 QString TopBarViewMdl::stavoUrl() const
 {
-    return configText("stavoUrl");
+    return locate<AppConfigService>()->readText(QStringLiteral("stavoUrl"));
 }
 
 QCoro::Task<> TopBarViewMdl::init()
