@@ -165,6 +165,14 @@ private Q_SLOTS:
         saveScreenshot(dialog, QStringLiteral("event_id_qr_dialog"));
         dialog->close();
 
+        // "Refresh": the configuration fetched again, its socket address recorded, the home page.
+        runTask(locate<AppConfigService>()->write(QStringLiteral("socketUrl"), "stale"));
+        menuButton(*bar, QStringLiteral("uploadMenu"))->click();
+        menuButton(*bar, QStringLiteral("refreshMenu"))->click();
+        QTRY_COMPARE(locate<RootLayoutPageHelper>()->currentPage()->kind, QStringLiteral("home"));
+        QCOMPARE(locate<AppConfigService>()->readText(QStringLiteral("socketUrl")), _servers->address("mainSocket"));
+        QCOMPARE(locate<SocketHelper>()->url, std::optional(_servers->address("mainSocket")));
+
         // Logout: revoked, signed-out menu, home page, no hot keys.
         menuButton(*bar, QStringLiteral("logoutMenu"))->click();
         QTRY_COMPARE(registry.host.hotKeys->registeredCount(), 0);

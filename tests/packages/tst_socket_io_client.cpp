@@ -7,6 +7,8 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QWebSocket>
+#include <QWebSocketServer>
 
 namespace {
 
@@ -23,6 +25,44 @@ Json request(SocketIoClient &client, const QString &event, const Json &body)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
     return answer.value_or(Json("no acknowledgement"));
 }
+
+// An Engine.IO peer that opens the link with short heartbeat times and then does only what the
+// test tells it: the real server cannot be made to fall silent or to refuse in these ways.
+class ScriptedPeer : public QObject {
+public:
+    ScriptedPeer()
+    {
+        _server.listen(QHostAddress::LocalHost);
+        QObject::connect(&_server, &QWebSocketServer::newConnection, this, [this] {
+            client = _server.nextPendingConnection();
+            ++connections;
+            client->sendTextMessage(QStringLiteral(R"(0{"sid":"e1","upgrades":[],"pingInterval":100,"pingTimeout":100,"maxPayload":100000})"));
+            QObject::connect(client, &QWebSocket::textMessageReceived, this, [this](const QString &text) {
+                received << text;
+                if (text == QStringLiteral("40"))
+                    client->sendTextMessage(QStringLiteral(R"(40{"sid":"s1"})"));
+            });
+        });
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(_server.serverPort())); }
+    // Pings every 50 ms from now on.
+    void keepAlive()
+    {
+        QObject::connect(&_pings, &QTimer::timeout, this, [this] {
+            if (client)
+                client->sendTextMessage(QStringLiteral("2"));
+        });
+        _pings.start(50);
+    }
+
+    QWebSocket *client = nullptr;
+    int connections = 0;
+    QStringList received;
+
+private:
+    QWebSocketServer _server{QStringLiteral("peer"), QWebSocketServer::NonSecureMode};
+    QTimer _pings;
+};
 
 } // namespace
 
@@ -108,6 +148,30 @@ private Q_SLOTS:
         unknown.open();
         QTRY_COMPARE(refused.size(), 1);
         QVERIFY(!unknown.isConnected());
+    }
+
+    void silentServerIsLostAndServerDisconnectIsFinal()
+    {
+        ScriptedPeer peer;
+        SocketIoClient client(peer.url(), {{}, [] { return 0.0; }});
+        QSignalSpy down(&client, &SocketIoClient::disconnected);
+        client.open();
+        QTRY_VERIFY(client.isConnected());
+        // Pings are answered; without one within interval plus time-out the link is lost.
+        peer.client->sendTextMessage(QStringLiteral("2"));
+        QTRY_VERIFY(peer.received.contains(QStringLiteral("3")));
+        QTRY_COMPARE(down.size(), 1);
+        QCOMPARE(down.first().first().toString(), QStringLiteral("ping timeout"));
+        peer.keepAlive();
+        QTRY_COMPARE_WITH_TIMEOUT(peer.connections, 2, 5000); // and found again
+
+        QTRY_VERIFY(client.isConnected());
+        peer.client->sendTextMessage(QStringLiteral("41"));
+        QTRY_COMPARE(down.size(), 2);
+        QCOMPARE(down.last().first().toString(), QStringLiteral("io server disconnect"));
+        QTest::qWait(1500); // longer than the first reconnection delay
+        QCOMPARE(peer.connections, 2);
+        QVERIFY(!client.isConnected());
     }
 
     void reconnectsAfterCutAndRestart()
