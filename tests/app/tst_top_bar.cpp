@@ -140,6 +140,11 @@ private Q_SLOTS:
         menuButton(*bar, QStringLiteral("uploadMenu"))->click();
         QCOMPARE(locate<RootLayoutPageHelper>()->currentPage()->kind, QStringLiteral("speaker"));
 
+        // Each initialisation registers the hot keys anew, replacing the previous pair.
+        locate<TopBarHelper>()->toRefresh();
+        QTest::qWait(200);
+        QCOMPARE(registry.host.hotKeys->registeredCount(), 2);
+
         // A lost link turns the bar red; the link comes back by itself.
         _servers->admin("sockets/drop");
         QTRY_VERIFY(status->text().startsWith(QStringLiteral("Failed to connect server ")));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 #include <memory>
 
 // What the top bar's view model offers the helper.
@@ -17,6 +19,10 @@ public:
     void toRefresh();
 
     bool refreshPending() const { return _refreshPending; }
+
+    // The identifiers of the hot keys the top bar registered last: a new registration replaces
+    // them, since two shortcuts on the same keys would both stay silent.
+    QStringList hotKeyIds;
 
 private:
     std::weak_ptr<RefreshableTopBar> _topBarViewMdl;

@@ -88,15 +88,19 @@ QCoro::Task<> TopBarViewMdl::setupHotKeys()
     const auto hotKeys = locate<HotKeyPlugin>();
     const auto helper = locate<RootLayoutPageHelper>();
     const auto makePage = pages;
-    const auto id = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
-    hotKeys->registerHotKey(id(), QKeySequence(Qt::CTRL | Qt::Key_U), [helper, makePage] {
+    const auto topBars = locate<TopBarHelper>();
+    for (const auto &previous : std::as_const(topBars->hotKeyIds))
+        hotKeys->unregisterHotKey(previous);
+    const QStringList ids{QUuid::createUuid().toString(QUuid::WithoutBraces), QUuid::createUuid().toString(QUuid::WithoutBraces)};
+    hotKeys->registerHotKey(ids[0], QKeySequence(Qt::CTRL | Qt::Key_U), [helper, makePage] {
         if (makePage)
             helper->changePage(makePage(MenuPage::speaker));
     });
-    hotKeys->registerHotKey(id(), QKeySequence(Qt::CTRL | Qt::Key_S), [helper, makePage] {
+    hotKeys->registerHotKey(ids[1], QKeySequence(Qt::CTRL | Qt::Key_S), [helper, makePage] {
         if (makePage)
             helper->changePage(makePage(MenuPage::sessionRoom));
     });
+    topBars->hotKeyIds = ids;
     co_return;
 }
 
