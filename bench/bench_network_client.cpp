@@ -80,7 +80,7 @@ int main(int argc, char *argv[])
     size_t sink = 0;
 
     QNetworkAccessManager bare;
-    const double baseline = medianMs(5, [&] {
+    const auto bareRound = [&] {
         run([&]() -> QCoro::Task<> {
             for (int i = 0; i < requests; ++i) {
                 QUrl address(url);
@@ -93,7 +93,7 @@ int main(int argc, char *argv[])
                 sink += static_cast<size_t>(reply->readAll().size());
             }
         });
-    });
+    };
 
     NetworkClient client(std::make_shared<AlwaysConnected>(), std::make_shared<FixedToken>(), nullptr,
                          {[](QUrl &address, QNetworkRequest &) {
@@ -101,7 +101,7 @@ int main(int argc, char *argv[])
                              query.addQueryItem(QStringLiteral("tenantCode"), QStringLiteral("NVK"));
                              address.setQuery(query);
                          }});
-    const double throughClient = medianMs(5, [&] {
+    const auto clientRound = [&] {
         run([&]() -> QCoro::Task<> {
             for (int i = 0; i < requests; ++i) {
                 RequestOptions options;
@@ -112,7 +112,18 @@ int main(int argc, char *argv[])
                 sink += response.data.size();
             }
         });
-    });
+    };
+
+    // Rounds alternate, so that a drift of the machine's speed weighs on both sides alike.
+    std::vector<double> bareTimes, clientTimes;
+    for (int round = 0; round < 9; ++round) {
+        bareTimes.push_back(medianMs(1, bareRound));
+        clientTimes.push_back(medianMs(1, clientRound));
+    }
+    std::sort(bareTimes.begin(), bareTimes.end());
+    std::sort(clientTimes.begin(), clientTimes.end());
+    const double baseline = bareTimes[bareTimes.size() / 2];
+    const double throughClient = clientTimes[clientTimes.size() / 2];
 
     QTextStream(stdout) << requests << " sequential authenticated GETs over loopback\n"
                         << "  bare QNetworkAccessManager: " << QString::number(baseline, 'f', 1) << " ms\n"
