@@ -51,6 +51,19 @@ private Q_SLOTS:
         QTRY_VERIFY(!page.findChild<QMessageBox *>(QStringLiteral("loginErrorDialog")));
     }
 
+    void reportClearsItselfWhenItsTimeIsUp()
+    {
+        AppRegistry registry;
+        const auto model = locate<LoginPageViewMdl>();
+        runTask(model->getStavoUrl(std::nullopt));
+        QVERIFY(model->message());
+        QCOMPARE(model->message()->text, std::optional<QString>(QStringLiteral("url is null")));
+        const auto &report = static_cast<const MessageSingleAction &>(*model->message());
+        QCOMPARE(report.duration, std::chrono::seconds(5));
+        report.action(); // what the message box runs after 5 s or on "OK"
+        QVERIFY(!model->message());
+    }
+
     void clearFileKeepsGoingPastAFolderThatCannotBeDeleted()
     {
         AppRegistry registry;

@@ -188,7 +188,7 @@ void LoginPageViewMdl::_report(const QString &text)
     // The message clears itself, unless another one has replaced it meanwhile.
     message->action = [weak, current, raw = message.get()] {
         if (const auto self = weak.lock(); self && current->get() == raw) {
-            current->reset();
+            const auto running = std::exchange(*current, nullptr); // this action lives in it: kept until done
             self->notifyListeners();
         }
     };
