@@ -13,7 +13,6 @@ public:
 
     std::chrono::milliseconds next();
     void reset() { _attempts = 0; }
-    int attempts() const { return _attempts; }
 
     static constexpr std::chrono::milliseconds initial{1000};
     static constexpr std::chrono::milliseconds maximum{5000};

@@ -39,7 +39,6 @@ public:
 
     bool isConnected() const { return _connected; }
     const QString &id() const { return _id; }
-    const QUrl &address() const { return _address; }
 
     bool hasListeners(const QString &event) const { return _listeners.contains(event); }
     void on(const QString &event, Listener listener);
