@@ -40,6 +40,11 @@ export class SocketServer {
 
   async start() {
     this.http = createServer((req, res) => { res.writeHead(404).end(); });
+    this.connections = new Set();
+    this.http.on('connection', (connection) => {
+      this.connections.add(connection);
+      connection.once('close', () => this.connections.delete(connection));
+    });
     this.io = new Server(this.http, { transports: ['websocket', 'polling'] });
     for (const namespace of this._namespaces())
       namespace.use(this.access);
@@ -143,10 +148,12 @@ export class SocketServer {
     await this.start();
   }
 
-  // Stops as a redeployment does: connections cut, no server-side disconnect, so that clients keep
-  // trying and find the servers again once they are back.
+  // Stops as a redeployment does: every connection cut at once, without a server-side disconnect and
+  // without waiting for the clients, which keep trying and find the servers again once they are back.
   async stop() {
-    this.dropConnections();
-    await new Promise((resolve) => this.io.close(() => resolve()));
+    const closed = new Promise((resolve) => this.io.close(() => resolve()));
+    for (const connection of this.connections)
+      connection.destroy();
+    await closed;
   }
 }
