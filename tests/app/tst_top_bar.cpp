@@ -3,6 +3,7 @@
 
 #include "core/models/event_registration.h"
 #include "core/utilities/auth_helper.h"
+#include "core/utilities/header_helper.h"
 #include "core/utilities/root_layout_page_helper.h"
 #include "core/utilities/stavo_helper.h"
 #include "locator/setup_oauth_helper.h"
@@ -102,13 +103,10 @@ private Q_SLOTS:
         QVERIFY(bar->title()->text().startsWith(QStringLiteral("Stavo v.")));
         saveScreenshot(bar, QStringLiteral("top_bar_no_event"));
 
-        // Event chosen, signed out: "Event ID" and settings; the main link connects: green.
+        // Event chosen, signed out: "Event ID" and settings; the servers refuse a link without a token.
         chooseEvent();
         locate<TopBarHelper>()->toRefresh();
-        QTRY_VERIFY_WITH_TIMEOUT(status->text().startsWith(QStringLiteral("EventID: DEMO2026, Server: ") + _servers->address("mainSocket")), 10000);
-        QCOMPARE(menuNames(*bar), (QStringList{QStringLiteral("eventIdMenu"), QStringLiteral("settingsMenu")}));
-        QCOMPARE(bar->statusBar()->palette().color(QPalette::Window), NvStatusColors::bar(NvStatus::NORMAL));
-        QVERIFY(status->text().contains(QStringLiteral(", Engine: com.amazon.aws.s3, Folder: DEMO2026, UUID: ")));
+        QTRY_COMPARE(menuNames(*bar), (QStringList{QStringLiteral("eventIdMenu"), QStringLiteral("settingsMenu")}));
         QCOMPARE(registry.host.hotKeys->registeredCount(), 0);
         saveScreenshot(bar, QStringLiteral("top_bar_signed_out"));
 
@@ -125,7 +123,10 @@ private Q_SLOTS:
         QCOMPARE(bar->displayName()->text(), locate<EventRegistration>()->getDisplayName());
         QVERIFY(!bar->displayName()->text().isEmpty());
         QTRY_COMPARE(registry.host.hotKeys->registeredCount(), 2);
-        QTRY_VERIFY(status->text().startsWith(QStringLiteral("EventID: ")));
+        // The main link, with the operator's token, connects: green.
+        QTRY_VERIFY_WITH_TIMEOUT(status->text().startsWith(QStringLiteral("EventID: DEMO2026, Server: ") + _servers->address("mainSocket")), 10000);
+        QCOMPARE(bar->statusBar()->palette().color(QPalette::Window), NvStatusColors::bar(NvStatus::NORMAL));
+        QVERIFY(status->text().contains(QStringLiteral(", Engine: com.amazon.aws.s3, Folder: DEMO2026, UUID: ")));
         saveScreenshot(bar, QStringLiteral("top_bar_signed_in"));
 
         // The hot keys and the menu switch pages.
@@ -185,6 +186,33 @@ private Q_SLOTS:
         QCOMPARE(locate<RootLayoutPageHelper>()->currentPage()->kind, QStringLiteral("home"));
         QTRY_COMPARE(menuNames(*bar), (QStringList{QStringLiteral("eventIdMenu"), QStringLiteral("settingsMenu")}));
         QVERIFY(!registry.host.secureStorage->values.contains(WindowsOAuthHelper::accessTokenKey));
+    }
+
+    void mainLinkPresentsTheOperatorsTokenRenewedWhenExpired()
+    {
+        AppRegistry registry;
+        chooseEvent();
+        const auto link = locate<SocketHelper>();
+        auto &stored = registry.host.secureStorage->values;
+
+        // Signed out: sent without a token, refused.
+        auto opening = HeaderHelper::initSocketAndStatusBar();
+        QVERIFY(link->socket);
+        QStringList refusals;
+        SocketHelper::addHandler(link->onConnectErrorHandlers, QStringLiteral("test"),
+                                 [&refusals](const Json &error) { refusals << QString::fromStdString(error.get<std::string>()); });
+        QTRY_COMPARE(refusals.size(), 1);
+        QVERIFY2(refusals.first().contains(QStringLiteral("an access token is required")), qPrintable(refusals.first()));
+
+        // Signed in with an access token that has expired: renewed, and the link connects with it.
+        const auto expiredPart = QByteArray(R"({"sub":"admin","exp":1})").toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+        const auto expired = QStringLiteral("eyJhbGciOiJIUzI1NiJ9.") + QString::fromLatin1(expiredPart) + QStringLiteral(".c2ln");
+        stored.insert(WindowsOAuthHelper::accessTokenKey, expired);
+        stored.insert(WindowsOAuthHelper::refreshTokenKey, QString::fromStdString(_servers->signIn()["refresh_token"].get<std::string>()));
+        opening = HeaderHelper::initSocketAndStatusBar();
+        QTRY_VERIFY_WITH_TIMEOUT(link->socket->isConnected(), 10000);
+        QVERIFY(stored.value(WindowsOAuthHelper::accessTokenKey) != expired);
+        link->dispose();
     }
 
     void refreshIsDisabledWithoutAConfigurationAddress()

@@ -1,11 +1,13 @@
 #include "header_helper.h"
 
+#include "auth_helper.h"
 #include "base_and_locator/locator.h"
 #include "chat_helper.h"
 #include "core/models/stavo.h"
 #include "i18n/i18n.h"
 #include "nv_app_config/app_config_service.h"
 #include "nv_event_bus/event_bus.h"
+#include "nv_oauth/windows_oauth_helper.h"
 #include "nv_socket_api/socket_helper.h"
 #include "nv_status_bar/nv_status_bar_helper.h"
 
@@ -23,6 +25,20 @@ void closeMainLink(SocketHelper &link)
     } catch (...) {
         qCInfo(lcHeader).noquote() << exceptionText(std::current_exception());
     }
+}
+
+// The operator's access token for the main link, renewed when it has expired. Asked at every
+// connection attempt, from the sign-in service of the event current at that moment.
+QCoro::Task<QString> operatorAccessToken()
+{
+    const auto oauth = locate<AuthHelper>()->oauth();
+    if (!oauth)
+        throw ExceptionNotLogin();
+    try {
+        co_return co_await oauth->getAccessToken();
+    } catch (const ExceptionTokenExpired &) {
+    }
+    co_return co_await oauth->renew();
 }
 
 void setStatus(NvStatus status, QString message)
@@ -61,6 +77,7 @@ QCoro::Task<> HeaderHelper::initSocketAndStatusBar()
     options.onConnect = [](const Json &) { setStatus(NvStatus::NORMAL, message(true)); };
     options.onDisconnect = [](const Json &) { setStatus(NvStatus::ABNOMAL, message(false)); };
     options.onError = [](const Json &) { setStatus(NvStatus::ABNOMAL, message(false)); };
+    link->tokenSource = operatorAccessToken;
     co_await link->initSocket(QStringLiteral("SocketStatusHeaderViewMdl"), eventNamespace, socketUrl, std::move(options));
     link->off(QStringLiteral("chat"));
     link->on(QStringLiteral("chat"), &ChatHelper::processChat, true);
