@@ -1,7 +1,7 @@
 // The development servers of Stavo, on loopback only. Prints one JSON line with every address once
 // all of them listen.
 //
-//   node devserver [--port-base N | --free-ports] [--auto-approve] [--key-file PATH]
+//   node devserver [--port-base N | --free-ports] [--auto-approve]
 
 import { once } from 'node:events';
 import { rmSync } from 'node:fs';
@@ -13,9 +13,6 @@ import { IdentityProvider } from './lib/identity.js';
 import { ObjectStore } from './lib/object_store.js';
 import { writeSampleFiles } from './lib/sample_files.js';
 import { SocketServer, mainPrefix, timerPrefix } from './lib/socket_servers.js';
-import { socketAccess } from './lib/socket_access.js';
-import { makeAdminToken } from './lib/admin_access.js';
-import { signingKey } from './lib/signing_key.js';
 
 export const defaultPortBase = 47800;
 const host = '127.0.0.1';
@@ -26,20 +23,15 @@ async function listen(app, port) {
   return server;
 }
 
-// Starts every server. `portBase` 0 takes free ports; `keyFile` keeps the signing key (signing_key.js).
-export async function start({ portBase = defaultPortBase, autoApprove = false, accessTtlSeconds, refreshTtlSeconds, keyFile } = {}) {
+// Starts every server. `portBase` 0 takes free ports.
+export async function start({ portBase = defaultPortBase, autoApprove = false, accessTtlSeconds, refreshTtlSeconds } = {}) {
   const app = express();
   const storeApp = express();
   const apiServer = await listen(app, portBase);
   const storeServer = await listen(storeApp, portBase ? portBase + 1 : 0);
+  const mainSocket = await new SocketServer({ prefix: mainPrefix, port: portBase ? portBase + 2 : 0, withKiosk: true }).start();
+  const timerSocket = await new SocketServer({ prefix: timerPrefix, port: portBase ? portBase + 3 : 0 }).start();
   const url = (server) => `http://${host}:${server.address().port}`;
-  const identity = new IdentityProvider({ autoApprove, accessTtlSeconds, refreshTtlSeconds, key: signingKey(keyFile) });
-  const verify = (token, typ) => identity.verify(token, typ);
-  const mainSocket = await new SocketServer({ prefix: mainPrefix, port: portBase ? portBase + 2 : 0, withKiosk: true,
-    access: socketAccess({ verify }) }).start();
-  // The timer display page comes from the API server.
-  const timerSocket = await new SocketServer({ prefix: timerPrefix, port: portBase ? portBase + 3 : 0,
-    access: socketAccess({ verify, displayOrigin: url(apiServer) }) }).start();
   const addresses = {
     api: url(apiServer),
     objectStore: url(storeServer),
@@ -47,9 +39,9 @@ export async function start({ portBase = defaultPortBase, autoApprove = false, a
     mainSocket: mainSocket.address,
     timerSocket: timerSocket.address,
   };
+  const identity = new IdentityProvider({ autoApprove, accessTtlSeconds, refreshTtlSeconds });
   const objectStore = new ObjectStore({ address: addresses.objectStore });
-  const adminToken = makeAdminToken();
-  const eventApi = new EventApi({ identity, addresses, objectStore, sockets: { main: mainSocket, timer: timerSocket }, adminToken });
+  const eventApi = new EventApi({ identity, addresses, objectStore, sockets: { main: mainSocket, timer: timerSocket } });
   writeSampleFiles(objectStore.root, eventApi.sampleObjectKeys);
   app.use(identity.router());
   app.use(eventApi.router());
@@ -68,7 +60,6 @@ export async function start({ portBase = defaultPortBase, autoApprove = false, a
     kiosk: `${addresses.mainSocket}/com.norvake.kiosk`,
     timerDisplay: `${addresses.api}/timer?room=Hall%20A`,
     admin: `${addresses.api}/admin`,
-    adminToken,
   };
   return {
     info,
@@ -98,8 +89,6 @@ function parseArguments(argv) {
       options.portBase = Number(argv[++i]);
     else if (argv[i] === '--auto-approve')
       options.autoApprove = true;
-    else if (argv[i] === '--key-file' && argv[i + 1])
-      options.keyFile = argv[++i];
     else
       throw new Error(`unknown option ${argv[i]}`);
   }

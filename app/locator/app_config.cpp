@@ -11,7 +11,7 @@ namespace {
 // The desktop values of "windows" are copied to the top level.
 void copyWindowsValues(AppConfigService &service)
 {
-    const auto windows = service.read(QStringLiteral("windows"));
+    const auto windows = service.read(AppConfigKeys::windows);
     if (!windows.is_object())
         return;
     for (const auto &[key, value] : windows.items())
@@ -36,7 +36,7 @@ QCoro::Task<Json> setupAppConfig(QString directory)
 
 QCoro::Task<> initAppConfig(std::shared_ptr<AppConfigService> service, QString directory)
 {
-    co_await service->write(QStringLiteral("_applicationDocumentsDirectoryPath"), directory.toStdString());
+    co_await service->setDocumentsPath(directory);
     if (!service->deviceUUID())
         co_await service->setDeviceUUID(DeviceInfoHelper::uuid());
 }

@@ -13,8 +13,9 @@
 #include "core/models/topic.h"
 #include "core/utilities/auth_helper.h"
 #include "core/utilities/mime_helper.h"
-#include "core/utilities/registered_sign_in.h"
+#include "core/utilities/event_take_up.h"
 #include "core/utilities/root_layout_page_helper.h"
+#include "core/utilities/stavo_helper.h"
 #include "core/utilities/top_bar_helper.h"
 #include "nv_event_bus/event_bus.h"
 #include "nv_socket_api/socket_helper.h"
@@ -59,11 +60,16 @@ QCoro::Task<> setupLocator()
     // 1
     locator.registerSingleton(std::make_shared<VersionService>(packageInfo));
     // 2
-    const auto config = co_await setupAppConfig(documentsFolder());
+    co_await setupAppConfig(documentsFolder());
+    const auto config = locate<AppConfigService>();
     // 3
     co_await setupDocstore<Stavo, StavoQuery>(QStringLiteral("stavo"), &Stavo::read);
     // 5
     co_await setup<Stavo>(make<Stavo>(), {.afterRegisterSingleton = loadStoredStavo});
+    // The holder that announces every later change of the event configuration.
+    co_await setup<StavoHelper>([] {
+        return std::make_shared<StavoHelper>(locate<Stavo>(), locate<DocstoreClient<Stavo, StavoQuery>>(), locate<ConnectivityPlugin>());
+    });
     // 6
     co_await setup<RenewFailHelper>([] {
         return std::make_shared<RenewFailHelper>([](ExceptionOAuthRenew) -> QCoro::Task<> {
@@ -73,13 +79,13 @@ QCoro::Task<> setupLocator()
     });
     // 7
     co_await setupOAuthHelper(config);
-    // 8 (the sign-in service is looked up at each request: see RegisteredSignIn)
+    // 8 (the AuthHelper stays for the whole run and hands out the tokens of the current event)
     co_await setup<NetworkClient>([] {
-        return std::make_shared<NetworkClient>(locate<ConnectivityPlugin>(), std::make_shared<RegisteredSignIn>(),
+        return std::make_shared<NetworkClient>(locate<ConnectivityPlugin>(), locate<AuthHelper>(),
                                                locate<RenewFailHelper>(), QList<RequestStep>{eventCodesRequestStep()});
     });
     // 9
-    std::function<QString()> bucketPrefix = [] { return locate<AppConfigService>()->readText(QStringLiteral("appBucketPrefix")); };
+    std::function<QString()> bucketPrefix = [config] { return config->appBucketPrefix(); };
     co_await setupService<Stavo, StavoQuery>(QStringLiteral("stavo"), &Stavo::read, std::move(bucketPrefix));
     // 10
     co_await setupDocstore<Chat, ChatQuery>(QStringLiteral("chat"), &Chat::fromJsonNew);
@@ -100,20 +106,24 @@ QCoro::Task<> setupLocator()
     co_await setup<EventBus>(make<EventBus>());
     // 18
     co_await setup<MimeResolver>(make<MimeResolver>());
-    // 19
-    co_await setup<SocketHelper>([] {
-        return std::make_shared<SocketHelper>([]() -> std::optional<QString> {
-            const auto device = locate<AppConfigService>()->read(QStringLiteral("_deviceUUID"));
-            return device.is_string() ? std::optional(QString::fromStdString(device.get<std::string>())) : std::nullopt;
-        });
-    });
+    // 19 (capturing lambdas are built before their co_await: see the README on GCC 12)
+    std::function<std::shared_ptr<SocketHelper>()> mainLink = [config] {
+        return std::make_shared<SocketHelper>([config] { return config->deviceUUID(); });
+    };
+    co_await setup<SocketHelper>(std::move(mainLink));
+    // The one way to take up an event (login screen, top menu's "Refresh").
+    std::function<std::shared_ptr<EventTakeUp>()> takeUp = [config] {
+        EventTakeUp::SignInFactory signIn = [config](const Stavo &stavo) { return signInService(*config, stavo); };
+        return std::make_shared<EventTakeUp>(config, locate<StavoHelper>(), locate<SocketHelper>(), locate<AuthHelper>(), std::move(signIn));
+    };
+    co_await setup<EventTakeUp>(std::move(takeUp));
     // 20
     co_await setup<NvStatusBarHelper>(make<NvStatusBarHelper>());
     // 21
     co_await setup<RootLayoutPageHelper>(
         [] { return std::make_shared<RootLayoutPageHelper>([] { return Page::of<HomePage>(QStringLiteral("home")); }); });
     // 22
-    co_await setup<TopBarHelper>(make<TopBarHelper>());
+    co_await setup<TopBarHelper>([] { return std::make_shared<TopBarHelper>(locate<AuthHelper>(), locate<StavoHelper>()); });
     // 23
     setupViewModels();
 }

@@ -12,12 +12,11 @@
 inline QCoro::Task<QString> _createDbDirectory()
 {
     const auto config = locate<AppConfigService>();
-    const auto documents = config->read(QStringLiteral("_applicationDocumentsDirectoryPath"));
-    const auto host = config->read(QStringLiteral("hostDirectory"));
-    if (!documents.is_string() || !host.is_string())
+    const auto documents = config->documentsPath();
+    const auto host = config->hostDirectory();
+    if (documents.isEmpty() || host.isEmpty())
         throw NvException(QStringLiteral("hostDirectory is not configured"));
-    co_return co_await FileHelper::createDirectory(
-        QDir(QString::fromStdString(documents.get<std::string>())).filePath(QString::fromStdString(host.get<std::string>())));
+    co_return co_await FileHelper::createDirectory(QDir(documents).filePath(host));
 }
 
 // Registers the local store client of records T and queries Q: the store `storeName` in the file

@@ -1,9 +1,17 @@
 #pragma once
 
-#include "nv_repo/filter.h"
-
 #include <QCoro/QCoroTask>
 
-// Registers the AuthHelper with a sign-in service built from the application configuration
-// `config` and the registered event configuration; with `reSet` it replaces the registered one.
-QCoro::Task<> setupOAuthHelper(Json config, bool reSet = false);
+#include <memory>
+
+class AppConfigService;
+class WindowsOAuthHelper;
+struct Stavo;
+
+// The sign-in service of the event `stavo`, with the desktop values of the application
+// configuration `config`.
+std::shared_ptr<WindowsOAuthHelper> signInService(const AppConfigService &config, const Stavo &stavo);
+
+// Registers the AuthHelper with the sign-in service of the registered event configuration; with
+// `reSet`, the registered AuthHelper (one for the whole run) takes that service instead.
+QCoro::Task<> setupOAuthHelper(std::shared_ptr<AppConfigService> config, bool reSet = false);

@@ -1,33 +1,64 @@
 #include "view_models.h"
 
 #include "base_and_locator/locator.h"
-#include "ui/feature_page/feature_page_view_mdl.h"
+#include "core/models/event_registration.h"
+#include "core/utilities/auth_helper.h"
+#include "core/utilities/event_take_up.h"
+#include "core/utilities/root_layout_page_helper.h"
+#include "core/utilities/stavo_helper.h"
+#include "nv_app_config/app_config_service.h"
 #include "nv_config/nv_config_view_mdl.h"
+#include "nv_socket_api/socket_helper.h"
 #include "nv_status_bar/nv_status_bar_helper.h"
 #include "nv_status_bar/nv_status_bar_view_mdl.h"
 #include "nv_version_service/version_service.h"
-#include "ui/top_bar/top_bar_view_mdl.h"
+#include "plugin_api/host_plugins.h"
+#include "ui/feature_page/feature_page_view_mdl.h"
 #include "ui/home_page/home_page_view_mdl.h"
 #include "ui/login_page/login_page_view_mdl.h"
 #include "ui/root_layout/root_layout_body_view_mdl.h"
+#include "ui/top_bar/top_bar_view_mdl.h"
 
 namespace {
 
+// Each view model is handed the services it uses when it is made.
 template<typename T>
-void factory()
+void factory(std::function<std::shared_ptr<T>()> make)
 {
-    Locator::instance().registerFactory<T>([] { return std::make_shared<T>(); });
+    Locator::instance().registerFactory<T>(std::move(make));
 }
 
 } // namespace
 
 void setupViewModels()
 {
-    factory<FeaturePageViewMdl>();
-    factory<HomePageViewMdl>();
-    factory<LoginPageViewMdl>();
-    Locator::instance().registerFactory<TopBarViewMdl>([] { return std::make_shared<TopBarViewMdl>(locate<VersionService>()); });
-    Locator::instance().registerFactory<NvStatusBarViewmdl>([] { return std::make_shared<NvStatusBarViewmdl>(locate<NvStatusBarHelper>()); });
-    factory<RootLayoutBodyViewMdl>();
-    factory<NvConfigViewMdl>();
+    factory<FeaturePageViewMdl>([] { return std::make_shared<FeaturePageViewMdl>(locate<StavoHelper>()); });
+    factory<HomePageViewMdl>([] { return std::make_shared<HomePageViewMdl>(locate<AuthHelper>()); });
+    factory<LoginPageViewMdl>([] {
+        return std::make_shared<LoginPageViewMdl>(LoginPageViewMdl::Services{
+            .config = locate<AppConfigService>(),
+            .registration = locate<EventRegistration>(),
+            .auth = locate<AuthHelper>(),
+            .stavos = locate<StavoHelper>(),
+            .takeUp = locate<EventTakeUp>(),
+            .mainLink = locate<SocketHelper>(),
+            .pageHelper = locate<RootLayoutPageHelper>(),
+            .connectivity = locate<ConnectivityPlugin>(),
+        });
+    });
+    factory<TopBarViewMdl>([] {
+        return std::make_shared<TopBarViewMdl>(TopBarViewMdl::Services{
+            .versionService = locate<VersionService>(),
+            .auth = locate<AuthHelper>(),
+            .config = locate<AppConfigService>(),
+            .registration = locate<EventRegistration>(),
+            .topBars = locate<TopBarHelper>(),
+            .pageHelper = locate<RootLayoutPageHelper>(),
+            .hotKeys = locate<HotKeyPlugin>(),
+            .takeUp = locate<EventTakeUp>(),
+        });
+    });
+    factory<NvStatusBarViewmdl>([] { return std::make_shared<NvStatusBarViewmdl>(locate<NvStatusBarHelper>()); });
+    factory<RootLayoutBodyViewMdl>([] { return std::make_shared<RootLayoutBodyViewMdl>(locate<RootLayoutPageHelper>()); });
+    factory<NvConfigViewMdl>([] { return std::make_shared<NvConfigViewMdl>(); });
 }

@@ -5,7 +5,6 @@
 import { once } from 'node:events';
 import { createServer } from 'node:http';
 import { Server } from 'socket.io';
-import { receiveOnlyText } from './socket_access.js';
 
 export const mainPrefix = 'com.norvake.stavoApp';
 export const timerPrefix = 'com.norvake.timer';
@@ -20,34 +19,22 @@ function failure(message) {
   return { ...acknowledgement([], message), err: { hasError: true, message } };
 }
 
-// Names the socket.io server keeps for itself: relaying under one of them throws.
-const reservedEvents = new Set(['connect', 'connect_error', 'disconnect', 'disconnecting', 'newListener', 'removeListener']);
-
 function roomList(rooms) {
   return Array.isArray(rooms) && rooms.every((room) => typeof room === 'string') ? rooms : null;
 }
 
-// One Socket.IO server on its own port, speaking the requests under `prefix`. `access` is the
-// middleware that admits links (socket_access.js), on every namespace.
+// One Socket.IO server on its own port, speaking the requests under `prefix`.
 export class SocketServer {
-  constructor({ prefix, port, host = '127.0.0.1', withKiosk = false, access }) {
+  constructor({ prefix, port, host = '127.0.0.1', withKiosk = false }) {
     this.prefix = prefix;
     this.port = port;
     this.host = host;
     this.withKiosk = withKiosk;
-    this.access = access;
   }
 
   async start() {
     this.http = createServer((req, res) => { res.writeHead(404).end(); });
-    this.connections = new Set();
-    this.http.on('connection', (connection) => {
-      this.connections.add(connection);
-      connection.once('close', () => this.connections.delete(connection));
-    });
-    this.io = new Server(this.http, { transports: ['websocket', 'polling'] });
-    for (const namespace of this._namespaces())
-      namespace.use(this.access);
+    this.io = new Server(this.http, { cors: { origin: true }, transports: ['websocket', 'polling'] });
     this.io.on('connection', (socket) => this._serve(socket));
     if (this.withKiosk)
       this.io.of(kioskNamespace).on('connection', () => {});
@@ -61,13 +48,7 @@ export class SocketServer {
     return `http://${this.host}:${this.port}`;
   }
 
-  _namespaces() {
-    return [this.io.of('/'), ...(this.withKiosk ? [this.io.of(kioskNamespace)] : [])];
-  }
-
   _serve(socket) {
-    if (socket.data.receiveOnly)
-      return this._serveDisplay(socket);
     const on = (event, handler) => socket.on(`${this.prefix}:${event}`, (body, ack) => {
       const reply = typeof ack === 'function' ? ack : () => {};
       if (typeof body !== 'object' || body === null)
@@ -98,22 +79,10 @@ export class SocketServer {
     });
   }
 
-  // A timer display: in its room, every request refused.
-  _serveDisplay(socket) {
-    socket.join(socket.data.displayRoom);
-    socket.onAny((...args) => {
-      const ack = args.at(-1);
-      if (typeof ack === 'function')
-        ack(failure(receiveOnlyText));
-    });
-  }
-
   _notify(socket, body, reply) {
     const destinations = roomList(body.destinations ?? []);
     if (!destinations || typeof body.socketEvent !== 'string')
       return reply(failure('"destinations" and "socketEvent" are required'));
-    if (reservedEvents.has(body.socketEvent))
-      return reply(failure(`"${body.socketEvent}" is reserved by the server`));
     const sources = Array.isArray(body.sources) ? body.sources : [];
     if (destinations.length === 0 && body.socketEvent.endsWith(':chat')) {
       // Chat: each message goes to the rooms it names.
@@ -134,7 +103,7 @@ export class SocketServer {
   // Faults for tests: every connection is cut as a network loss would (not a server-side
   // disconnect, after which clients would not reconnect); the clients reconnect by themselves.
   dropConnections() {
-    for (const namespace of this._namespaces())
+    for (const namespace of [this.io.of('/'), ...(this.withKiosk ? [this.io.of(kioskNamespace)] : [])])
       for (const socket of namespace.sockets.values())
         socket.conn.close();
   }
@@ -148,12 +117,8 @@ export class SocketServer {
     await this.start();
   }
 
-  // Stops as a redeployment does: every connection cut at once, without a server-side disconnect and
-  // without waiting for the clients, which keep trying and find the servers again once they are back.
   async stop() {
-    const closed = new Promise((resolve) => this.io.close(() => resolve()));
-    for (const connection of this.connections)
-      connection.destroy();
-    await closed;
+    this.io.disconnectSockets(true);
+    await new Promise((resolve) => this.io.close(() => resolve()));
   }
 }

@@ -1,5 +1,6 @@
 #include "app_config.h"
 
+#include "app_config_keys.h"
 #include "http_json.h"
 #include "nv_exception/nv_exception.h"
 
@@ -28,7 +29,7 @@ void AppConfig::merge(const Json &map)
 
 QCoro::Task<Json> AppConfig::_getOAuthProviders(QNetworkAccessManager &http)
 {
-    const auto address = read(QStringLiteral("oAuthProviderUrl"));
+    const auto address = read(AppConfigKeys::oAuthProviderUrl);
     if (!address.is_string() || address.get<std::string>().empty())
         co_return Json::array();
     try {

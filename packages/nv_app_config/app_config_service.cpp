@@ -35,7 +35,7 @@ QCoro::Task<> AppConfigService::loadStr(std::optional<QString> text)
     auto json = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
     if (json.is_discarded() || !json.is_object())
         throw NvException(QStringLiteral("the configuration asset is not a JSON object"));
-    if (const auto windows = json.find("windows"); windows != json.end() && windows->is_object())
+    if (const auto windows = json.find(AppConfigKeys::windows.toStdString()); windows != json.end() && windows->is_object())
         _assetSecret = windows->value(clientSecretKey.toStdString(), Json());
     _config.merge(json);
 }
@@ -49,7 +49,7 @@ QCoro::Task<> AppConfigService::loadDb(std::shared_ptr<AppConfigDocstore> store)
 
 QCoro::Task<> AppConfigService::loadFromWeb(std::shared_ptr<QNetworkAccessManager> http)
 {
-    const auto address = read(QStringLiteral("appConfigUrl"));
+    const auto address = read(AppConfigKeys::appConfigUrl);
     if (!http || _config.isEmpty() || address.is_null())
         co_return;
     try {
@@ -73,19 +73,18 @@ void AppConfigService::_restoreAssetSecret()
     // secret: put the asset's secret back.
     if (_assetSecret.is_null())
         return;
-    const auto key = std::string("windows");
-    auto windows = _config.read(QString::fromStdString(key));
+    auto windows = _config.read(AppConfigKeys::windows);
     if (!windows.is_object())
         return;
     windows[clientSecretKey.toStdString()] = _assetSecret;
-    _config.write(QString::fromStdString(key), std::move(windows));
+    _config.write(AppConfigKeys::windows, std::move(windows));
 }
 
 std::optional<Json> AppConfigService::_storable(const QString &key, const Json &value)
 {
     if (key == clientSecretKey)
         return std::nullopt;
-    if (key == QStringLiteral("windows") && value.is_object() && value.contains(clientSecretKey.toStdString())) {
+    if (key == AppConfigKeys::windows && value.is_object() && value.contains(clientSecretKey.toStdString())) {
         auto withoutSecret = value;
         withoutSecret.erase(clientSecretKey.toStdString());
         return withoutSecret;
@@ -113,22 +112,69 @@ QCoro::Task<> AppConfigService::write(QString key, Json value)
         co_await _store->saveAsKeyValue(key, *storable);
 }
 
-std::optional<QString> AppConfigService::deviceUUID() const
+std::optional<QString> AppConfigService::_optionalText(const QString &key) const
 {
-    const auto value = read(QStringLiteral("_deviceUUID"));
+    const auto value = read(key);
     if (!value.is_string())
         return std::nullopt;
     return QString::fromStdString(value.get<std::string>());
 }
 
+QString AppConfigService::_windowsText(const QString &key) const
+{
+    const auto windows = read(AppConfigKeys::windows);
+    const auto it = windows.is_object() ? windows.find(key.toStdString()) : windows.end();
+    return it != windows.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+QStringList AppConfigService::oauthScopes() const
+{
+    const auto scopes = read(AppConfigKeys::oauthScopes);
+    if (!scopes.is_array())
+        throw NvException(QStringLiteral("OAUTH_SCOPES must be a list"));
+    QStringList list;
+    for (const auto &scope : scopes)
+        list << QString::fromStdString(scope.get<std::string>());
+    return list;
+}
+
+QCoro::Task<> AppConfigService::_writeText(QString key, std::optional<QString> value)
+{
+    Json json = value ? Json(value->toStdString()) : Json();
+    co_await write(std::move(key), std::move(json));
+}
+
+QCoro::Task<> AppConfigService::setDocumentsPath(QString path)
+{
+    return _writeText(AppConfigKeys::documentsPath, std::move(path));
+}
+
 QCoro::Task<> AppConfigService::setDeviceUUID(QString value)
 {
-    co_await write(QStringLiteral("_deviceUUID"), value.toStdString());
+    return _writeText(AppConfigKeys::deviceUUID, std::move(value));
+}
+
+QCoro::Task<> AppConfigService::setStavoUrl(QString url)
+{
+    return _writeText(AppConfigKeys::stavoUrl, std::move(url));
+}
+
+QCoro::Task<> AppConfigService::setEventId(std::optional<QString> eventId)
+{
+    return _writeText(AppConfigKeys::eventId, std::move(eventId));
+}
+
+QCoro::Task<> AppConfigService::setSocketUrl(std::optional<QString> url)
+{
+    return _writeText(AppConfigKeys::socketUrl, std::move(url));
 }
 
 QCoro::Task<> AppConfigService::setLocale(QLocale locale)
 {
     const auto parts = locale.name().split(QLatin1Char('_'));
-    co_await write(QStringLiteral("languageCode"), parts.value(0).toStdString());
-    co_await write(QStringLiteral("countryCode"), parts.value(1).toStdString());
+    // Built before each co_await: see the README on GCC 12.
+    std::optional<QString> language = parts.value(0);
+    co_await _writeText(AppConfigKeys::languageCode, std::move(language));
+    std::optional<QString> country = parts.value(1);
+    co_await _writeText(AppConfigKeys::countryCode, std::move(country));
 }

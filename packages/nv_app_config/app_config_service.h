@@ -2,6 +2,7 @@
 
 #include "app_config.h"
 #include "app_config_docstore.h"
+#include "app_config_keys.h"
 
 #include <QLocale>
 
@@ -17,7 +18,7 @@ class QNetworkAccessManager;
 // it always comes from the asset, which is read at every start.
 class AppConfigService {
 public:
-    static inline const QString clientSecretKey = QStringLiteral("OAUTH_CLIENT_SECRET");
+    static inline const QString clientSecretKey = AppConfigKeys::oauthClientSecret;
 
     AppConfigService(std::shared_ptr<AppConfigDocstore> store, std::shared_ptr<QNetworkAccessManager> http,
                      std::optional<QString> asset);
@@ -39,11 +40,36 @@ public:
     QCoro::Task<> write(QString key, Json value);
     AppConfig &appConfigMap() { return _config; }
 
-    std::optional<QString> deviceUUID() const;
+    // Typed access to the keys the program uses. A text that is absent, null or not a text reads as
+    // the empty text (or as none where the type says so); a setter stores the value as write() does.
+    QString documentsPath() const { return readText(AppConfigKeys::documentsPath); }
+    QCoro::Task<> setDocumentsPath(QString path);
+    std::optional<QString> deviceUUID() const { return _optionalText(AppConfigKeys::deviceUUID); }
     QCoro::Task<> setDeviceUUID(QString value);
+    QString hostDirectory() const { return readText(AppConfigKeys::hostDirectory); }
+    QString appBucketPrefix() const { return readText(AppConfigKeys::appBucketPrefix); }
+    // The address of the current event's configuration; the empty text while no event is chosen.
+    QString stavoUrl() const { return readText(AppConfigKeys::stavoUrl); }
+    QCoro::Task<> setStavoUrl(QString url);
+    // The event ID last confirmed; null once the event is cleared.
+    QString eventId() const { return readText(AppConfigKeys::eventId); }
+    QCoro::Task<> setEventId(std::optional<QString> eventId);
+    // The main socket server's address: the one the main link opens, copied from the event's
+    // configuration when an event is taken up; null once the event is cleared.
+    std::optional<QString> socketUrl() const { return _optionalText(AppConfigKeys::socketUrl); }
+    QCoro::Task<> setSocketUrl(std::optional<QString> url);
+    // The desktop sign-in's values inside "windows".
+    QString oauthClientId() const { return _windowsText(AppConfigKeys::oauthClientId); }
+    QString oauthClientSecret() const { return _windowsText(AppConfigKeys::oauthClientSecret); }
+    QString oauthRedirectUri() const { return _windowsText(AppConfigKeys::oauthRedirectUri); }
+    // The scopes asked for at sign-in; fails when "OAUTH_SCOPES" is not a list.
+    QStringList oauthScopes() const;
     QCoro::Task<> setLocale(QLocale locale);
 
 private:
+    std::optional<QString> _optionalText(const QString &key) const;
+    QString _windowsText(const QString &key) const;
+    QCoro::Task<> _writeText(QString key, std::optional<QString> value);
     // What the store may hold of a pair; empty when nothing of it may be stored.
     static std::optional<Json> _storable(const QString &key, const Json &value);
     void _restoreAssetSecret();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nv_exception/nv_exception.h"
-#include "nv_repo/filter.h"
+#include "nv_json/json.h"
 
 #include <exception>
 #include <optional>

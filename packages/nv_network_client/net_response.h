@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nv_repo/filter.h"
+#include "nv_json/json.h"
 
 #include <QList>
 #include <QString>

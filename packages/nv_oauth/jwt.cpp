@@ -1,6 +1,6 @@
 #include "jwt.h"
 
-#include "nv_repo/filter.h"
+#include "nv_json/json.h"
 
 std::optional<qint64> jwtExpiry(const QString &token)
 {

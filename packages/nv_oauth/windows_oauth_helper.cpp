@@ -55,6 +55,14 @@ QCoro::Task<QString> WindowsOAuthHelper::login()
     co_return *token;
 }
 
+void WindowsOAuthHelper::cancelLogin()
+{
+    // Out of the member first: closing ends the wait, and the waiting attempt resumes at once.
+    const auto listener = std::move(_listener);
+    if (listener)
+        listener->close();
+}
+
 QCoro::Task<std::optional<Json>> WindowsOAuthHelper::_authorize()
 {
     _flow.authState = newAuthState();

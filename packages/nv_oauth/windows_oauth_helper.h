@@ -1,7 +1,7 @@
 #pragma once
 
 #include "authorization_code_flow.h"
-#include "nv_repo/filter.h"
+#include "nv_json/json.h"
 #include "loopback_listener.h"
 #include "nv_concurrency_service/nv_concurrency_service.h"
 #include "nv_network_client/access_token_source.h"
@@ -28,6 +28,8 @@ public:
 
     // Signs in; the new access token, or ExceptionNotLogin.
     QCoro::Task<QString> login();
+    // Ends a sign-in that waits for the browser's redirect: it fails, and the redirect port is free.
+    void cancelLogin();
     QCoro::Task<QString> getAccessToken() override;
     QCoro::Task<QString> renew() override;
     // Revokes the access token and forgets the tokens; ExceptionNotLogin or ExceptionTokenLogout.

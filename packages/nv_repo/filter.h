@@ -1,14 +1,12 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include "nv_json/json.h"
 
 #include <QString>
 
 #include <memory>
 #include <optional>
 #include <vector>
-
-using Json = nlohmann::ordered_json;
 
 // A condition on a stored record, evaluated by the local store. Fields are named by their key, or
 // by a dotted path into nested objects ("author.name").

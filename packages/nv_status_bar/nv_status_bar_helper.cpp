@@ -2,17 +2,27 @@
 
 #include "nv_status_bar_view_mdl.h"
 
-void NvStatusBarHelper::changeStatus(NvStatus status_, std::optional<QString> message_)
+NvStatusBarHelper::NvStatusBarHelper()
+    : _relay([](NvStatusBarViewmdl &model, Status last) { model.changeStatus(last.status, std::move(last.message)); })
 {
-    status = status_;
-    message = message_;
-    if (const auto model = _viewModel.lock(); model && !model->isDisposed())
-        model->changeStatus(status_, std::move(message_));
+}
+
+std::optional<NvStatus> NvStatusBarHelper::status() const
+{
+    return _relay.state() ? std::optional(_relay.state()->status) : std::nullopt;
+}
+
+std::optional<QString> NvStatusBarHelper::message() const
+{
+    return _relay.state() ? _relay.state()->message : std::nullopt;
+}
+
+void NvStatusBarHelper::changeStatus(NvStatus status, std::optional<QString> message)
+{
+    _relay.set({status, std::move(message)});
 }
 
 void NvStatusBarHelper::setModel(const std::shared_ptr<NvStatusBarViewmdl> &viewModel)
 {
-    _viewModel = viewModel;
-    if (status && viewModel)
-        viewModel->changeStatus(*status, message);
+    _relay.attach(viewModel);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base_and_locator/state_relay.h"
 #include "nv_status.h"
 
 #include <QString>
@@ -13,12 +14,19 @@ class NvStatusBarViewmdl;
 // status set is replayed into the next bar that attaches.
 class NvStatusBarHelper {
 public:
-    std::optional<NvStatus> status;
-    std::optional<QString> message;
+    NvStatusBarHelper();
+
+    // The last status and text set; none before the first.
+    std::optional<NvStatus> status() const;
+    std::optional<QString> message() const;
 
     void changeStatus(NvStatus status, std::optional<QString> message);
     void setModel(const std::shared_ptr<NvStatusBarViewmdl> &viewModel);
 
 private:
-    std::weak_ptr<NvStatusBarViewmdl> _viewModel;
+    struct Status {
+        NvStatus status;
+        std::optional<QString> message;
+    };
+    StateRelay<NvStatusBarViewmdl, Status> _relay;
 };

@@ -1,6 +1,7 @@
 #include "core/models/stavo.h"
 #include "core/utilities/auth_helper.h"
 #include "core/utilities/root_layout_page_helper.h"
+#include "core/utilities/stavo_helper.h"
 #include "core/utilities/top_bar_helper.h"
 #include "support/app_registry.h"
 #include "ui/feature_page/feature_page.h"
@@ -40,15 +41,14 @@ private Q_SLOTS:
         QTRY_VERIFY(qobject_cast<LoginPage *>(home.content()));
     }
 
-    void startAsksTheTopBarToRefresh()
+    void signInAndEventChangesReachTheTopBarOnce()
     {
         AppRegistry registry;
         const auto topBars = locate<TopBarHelper>();
-        {
-            HomePage home;
-            home.show();
-            QTRY_VERIFY(topBars->refreshPending()); // no top bar yet: it waits for one
-        }
+        QVERIFY(!topBars->refreshPending());
+        locate<AuthHelper>()->setAccessToken(QStringLiteral("token")); // no top bar yet: it waits for one
+        locate<StavoHelper>()->setStavo(Stavo());
+        QVERIFY(topBars->refreshPending());
         auto topBar = std::make_shared<TopBarProbe>();
         topBars->sub(topBar);
         QCOMPARE(topBar->refreshes, 1);
@@ -56,10 +56,17 @@ private Q_SLOTS:
         topBars->sub(topBar); // attaching again does not refresh again
         QCOMPARE(topBar->refreshes, 1);
 
-        locate<AuthHelper>()->setAccessToken(QStringLiteral("token")); // the login page would refresh too
-        HomePage again;
-        again.show();
-        QTRY_COMPARE(topBar->refreshes, 2);
+        locate<AuthHelper>()->setAccessToken(QStringLiteral("another")); // still signed in: nothing to show
+        QCOMPARE(topBar->refreshes, 1);
+        locate<AuthHelper>()->setAccessToken(std::nullopt);
+        QCOMPARE(topBar->refreshes, 2);
+        runTask(locate<StavoHelper>()->clear());
+        QCOMPARE(topBar->refreshes, 3);
+
+        HomePage home; // showing a page asks nobody to refresh
+        home.show();
+        QTRY_VERIFY(qobject_cast<LoginPage *>(home.content()));
+        QCOMPARE(topBar->refreshes, 3);
     }
 
     void backActionNeedsTwoWithin800ms_data()
@@ -78,7 +85,7 @@ private Q_SLOTS:
         QFETCH(QList<bool>, leaves);
         const auto start = steady_clock::now();
         auto now = start;
-        HomePageViewMdl model([&now] { return now; });
+        HomePageViewMdl model(nullptr, [&now] { return now; });
         for (int i = 0; i < pressesAfterStartMs.size(); ++i) {
             now = start + milliseconds(pressesAfterStartMs[i]);
             QCOMPARE(model.shouldExit(), leaves[i]);
@@ -99,12 +106,13 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, eventWelcome);
         QFETCH(QString, shown);
         AppRegistry registry;
-        auto stavo = std::make_shared<Stavo>();
+        Stavo stavo;
         if (eventWelcome) {
-            stavo->appSetting = AppSetting();
-            stavo->appSetting->messageWelcome = eventWelcome;
+            stavo.appSetting = AppSetting();
+            stavo.appSetting->messageWelcome = eventWelcome;
         }
-        FeaturePage page(nullptr, std::make_shared<FeaturePageViewMdl>(stavo));
+        locate<StavoHelper>()->setStavo(stavo);
+        FeaturePage page;
         page.show();
         QTRY_COMPARE(page.text(), shown);
     }

@@ -30,7 +30,7 @@ private Q_SLOTS:
         Locator::instance().unregister<BrowserPlugin>();
         Locator::instance().registerSingleton<BrowserPlugin>(std::make_shared<MissingBrowser>());
         runTask(locate<AppConfigService>()->write(QStringLiteral("stavoUrl"), "http://127.0.0.1:1/config"));
-        runTask(setupOAuthHelper(locate<AppConfigService>()->appConfigMap().map(), true));
+        runTask(setupOAuthHelper(locate<AppConfigService>(), true));
         registry.host.secureStorage->values.insert(QStringLiteral("access_token"), QStringLiteral("old"));
 
         LoginPage page;

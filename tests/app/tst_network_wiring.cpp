@@ -14,7 +14,31 @@
 #include "support/app_registry.h"
 #include "support/http_test_server.h"
 
+#include <QTcpServer>
 #include <QTest>
+
+namespace {
+
+// Signs in and records how it ended: the empty text on success, else the failure's text.
+QCoro::Task<> signIn(std::shared_ptr<AuthHelper> auth, std::shared_ptr<std::optional<QString>> outcome)
+{
+    try {
+        co_await auth->login();
+        *outcome = QString();
+    } catch (...) {
+        *outcome = exceptionText(std::current_exception());
+    }
+}
+
+// A loopback port that nothing listens on.
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+} // namespace
 
 class TestNetworkWiring : public QObject {
     Q_OBJECT
@@ -72,18 +96,21 @@ private Q_SLOTS:
     {
         AppRegistry registry;
         const auto before = locate<AuthHelper>();
-        QCOMPARE(before->oauth()->codeFlow().tokenUrl, QString());
+        const auto firstService = before->oauth();
+        QCOMPARE(firstService->codeFlow().tokenUrl, QString());
 
         StavoEndpoint endpoint;
         endpoint.authorizationUrl = QStringLiteral("http://127.0.0.1:1/oauth/authorize");
         endpoint.tokenUrl = QStringLiteral("http://127.0.0.1:1/oauth/token");
         locate<Stavo>()->endpoint = endpoint;
-        runTask(setupOAuthHelper(locate<AppConfigService>()->appConfigMap().map()));
-        QCOMPARE(locate<AuthHelper>(), before); // without reSet the registered one stays
+        runTask(setupOAuthHelper(locate<AppConfigService>()));
+        QCOMPARE(locate<AuthHelper>()->oauth(), firstService); // without reSet the sign-in stays
 
-        runTask(setupOAuthHelper(locate<AppConfigService>()->appConfigMap().map(), true));
+        // One sign-in holder for the whole run: it takes the new event's sign-in service.
+        runTask(setupOAuthHelper(locate<AppConfigService>(), true));
         const auto flow = locate<AuthHelper>()->oauth()->codeFlow();
-        QVERIFY(locate<AuthHelper>() != before);
+        QCOMPARE(locate<AuthHelper>(), before);
+        QVERIFY(before->oauth() != firstService);
         QCOMPARE(flow.tokenUrl, *endpoint.tokenUrl);
         QCOMPARE(flow.authorizationUrl, *endpoint.authorizationUrl);
         QCOMPARE(flow.clientId, QStringLiteral("stavo-desktop"));
@@ -92,6 +119,39 @@ private Q_SLOTS:
                                            QStringLiteral("offline_access")}));
         QCOMPARE(flow.deviceUUID, locate<AppConfigService>()->deviceUUID());
         QVERIFY(flow.deviceUUID.has_value());
+    }
+
+    void switchingTheEventEndsAWaitingSignIn()
+    {
+        AppRegistry registry;
+        const auto config = locate<AppConfigService>();
+        const auto port = freePort();
+        Json windows = config->read(QStringLiteral("windows"));
+        windows["OAUTH_REDIRECT_URI"] = QStringLiteral("http://127.0.0.1:%1/oauth/callback").arg(port).toStdString();
+        runTask(config->write(QStringLiteral("windows"), windows));
+        runTask(setupOAuthHelper(config, true));
+
+        // "Login" pressed: the browser is open and the sign-in waits for its redirect.
+        const auto outcome = std::make_shared<std::optional<QString>>();
+        auto waiting = signIn(locate<AuthHelper>(), outcome);
+        QCOMPARE(registry.host.browser->opened.size(), 1);
+        QVERIFY(!outcome->has_value());
+
+        // Another event is taken up meanwhile: the wait ends, and the new event can sign in on the
+        // same redirect port.
+        runTask(setupOAuthHelper(config, true));
+        QTRY_VERIFY(outcome->has_value());
+        QVERIFY2(outcome->value().contains(QStringLiteral("authorization failed")), qPrintable(outcome->value()));
+        QVERIFY(!locate<AuthHelper>()->isLogin());
+        QTcpServer redirectPort;
+        QVERIFY(redirectPort.listen(QHostAddress::LocalHost, port));
+        redirectPort.close();
+        const auto next = std::make_shared<std::optional<QString>>();
+        auto nextSignIn = signIn(locate<AuthHelper>(), next);
+        QCOMPARE(registry.host.browser->opened.size(), 2);
+        QVERIFY(!next->has_value()); // waiting for its redirect, not refused a port
+        locate<AuthHelper>()->oauth()->cancelLogin();
+        QTRY_VERIFY(next->has_value());
     }
 };
 

@@ -5,6 +5,7 @@
 #include "core/models/queries.h"
 #include "core/models/session.h"
 #include "core/utilities/auth_helper.h"
+#include "core/utilities/event_take_up.h"
 #include "core/utilities/fetch_stavo.h"
 #include "core/utilities/stavo_helper.h"
 #include "nv_app_config/app_config_service.h"
@@ -98,7 +99,7 @@ class TestSignIn : public QObject {
     void storeSignIn(SignInRegistry &registry)
     {
         const auto url = _servers->address("api") + QStringLiteral("/config/DEMO2026");
-        runTask(StavoHelper::fetchOneStavoFromApi(url));
+        runTask(locate<StavoHelper>()->fetchOneStavoFromApi(url));
         runTask(locate<AppConfigService>()->write(QStringLiteral("stavoUrl"), url.toStdString()));
         const auto tokens = _servers->signIn();
         runTask(registry.keychain->write(WindowsOAuthHelper::accessTokenKey, text(tokens["access_token"])));
@@ -279,13 +280,13 @@ private Q_SLOTS:
         SignInRegistry registry(_documents->path(), *_servers);
         const auto config = locate<AppConfigService>();
         const auto url = _servers->address("api") + QStringLiteral("/config/DEMO2026M");
-        runTask(fetchStavo(url, config), 15000);
+        runTask(fetchStavo(url, locate<EventTakeUp>()), 15000);
         QCOMPARE(locate<Stavo>()->id, std::optional<QString>(QStringLiteral("cfg-DEMO2026M")));
         QCOMPARE(text(config->read(QStringLiteral("socketUrl"))), _servers->address("mainSocket"));
 
         // A failing refresh changes nothing.
         runTask(config->write(QStringLiteral("socketUrl"), "kept"));
-        runTask(fetchStavo(_servers->address("api") + QStringLiteral("/config/BROKEN2"), config), 15000);
+        runTask(fetchStavo(_servers->address("api") + QStringLiteral("/config/BROKEN2"), locate<EventTakeUp>()), 15000);
         QCOMPARE(locate<Stavo>()->id, std::optional<QString>(QStringLiteral("cfg-DEMO2026M")));
         QCOMPARE(text(config->read(QStringLiteral("socketUrl"))), QStringLiteral("kept"));
         QCOMPARE(runTask(locate<DocstoreClient<Stavo, StavoQuery>>()->fetchAll(StavoQuery())).size(), size_t(1));

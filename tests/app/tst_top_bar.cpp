@@ -3,10 +3,9 @@
 
 #include "core/models/event_registration.h"
 #include "core/utilities/auth_helper.h"
-#include "core/utilities/header_helper.h"
 #include "core/utilities/root_layout_page_helper.h"
+#include "core/utilities/event_take_up.h"
 #include "core/utilities/stavo_helper.h"
-#include "locator/setup_oauth_helper.h"
 #include "nv_app_config/app_config_service.h"
 #include "nv_oauth/windows_oauth_helper.h"
 #include "nv_socket_api/socket_helper.h"
@@ -14,6 +13,9 @@
 #include "support/app_registry.h"
 #include "support/dev_servers.h"
 #include "support/screenshot.h"
+#include "ui/feature_page/feature_page.h"
+#include "ui/home_page/home_page.h"
+#include "ui/login_page/login_page.h"
 #include "ui/nv_status_bar/nv_status_bar.h"
 #include "ui/root_layout/root_layout.h"
 #include "ui/root_layout/root_layout_body.h"
@@ -23,6 +25,8 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QProcess>
+#include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -44,6 +48,26 @@ QAbstractButton *menuButton(const TopBar &bar, const QString &name)
     return nullptr;
 }
 
+const QStringList signedOutMenu{QStringLiteral("eventIdMenu"), QStringLiteral("settingsMenu")};
+const QStringList signedInMenu{QStringLiteral("refreshMenu"), QStringLiteral("eventIdMenu"), QStringLiteral("sessionRoomMenu"),
+                               QStringLiteral("uploadMenu"), QStringLiteral("settingsMenu"), QStringLiteral("logoutMenu")};
+
+// The page the home page shows, once it shows one of `Page`.
+template<typename Page>
+Page *homeContent(const RootLayout &root)
+{
+    auto *home = qobject_cast<HomePage *>(root.body()->pageView());
+    return home ? qobject_cast<Page *>(home->content()) : nullptr;
+}
+
+// A loopback address where nothing listens.
+QString deadAddress()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
+}
+
 
 } // namespace
 
@@ -56,11 +80,8 @@ class TestTopBar : public QObject {
     void chooseEvent()
     {
         const auto url = _servers->address("api") + QStringLiteral("/config/DEMO2026");
-        runTask(StavoHelper::fetchOneStavoFromApi(url), 10000);
-        const auto config = locate<AppConfigService>();
-        runTask(config->write(QStringLiteral("stavoUrl"), url.toStdString()));
-        runTask(config->write(QStringLiteral("eventID"), "DEMO2026"));
-        runTask(setupOAuthHelper(config->appConfigMap().map(), true));
+        runTask(locate<AppConfigService>()->setEventId(QStringLiteral("DEMO2026")));
+        runTask(locate<EventTakeUp>()->takeUp(url), 10000);
     }
 
 private Q_SLOTS:
@@ -103,10 +124,12 @@ private Q_SLOTS:
         QVERIFY(bar->title()->text().startsWith(QStringLiteral("Stavo v.")));
         saveScreenshot(bar, QStringLiteral("top_bar_no_event"));
 
-        // Event chosen, signed out: "Event ID" and settings; the servers refuse a link without a token.
+        // Event chosen, signed out: "Event ID" and settings; the main link connects: green.
         chooseEvent();
-        locate<TopBarHelper>()->toRefresh();
-        QTRY_COMPARE(menuNames(*bar), (QStringList{QStringLiteral("eventIdMenu"), QStringLiteral("settingsMenu")}));
+        QTRY_VERIFY_WITH_TIMEOUT(status->text().startsWith(QStringLiteral("EventID: DEMO2026, Server: ") + _servers->address("mainSocket")), 10000);
+        QCOMPARE(menuNames(*bar), (QStringList{QStringLiteral("eventIdMenu"), QStringLiteral("settingsMenu")}));
+        QCOMPARE(bar->statusBar()->palette().color(QPalette::Window), NvStatusColors::bar(NvStatus::NORMAL));
+        QVERIFY(status->text().contains(QStringLiteral(", Engine: com.amazon.aws.s3, Folder: DEMO2026, UUID: ")));
         QCOMPARE(registry.host.hotKeys->registeredCount(), 0);
         saveScreenshot(bar, QStringLiteral("top_bar_signed_out"));
 
@@ -116,17 +139,13 @@ private Q_SLOTS:
         registry.host.secureStorage->values.insert(WindowsOAuthHelper::refreshTokenKey, QString::fromStdString(tokens["refresh_token"].get<std::string>()));
         runTask(locate<AuthHelper>()->load(), 10000);
         QVERIFY(locate<AuthHelper>()->isLogin());
-        locate<TopBarHelper>()->toRefresh();
         QTRY_COMPARE(menuNames(*bar), (QStringList{QStringLiteral("refreshMenu"), QStringLiteral("eventIdMenu"), QStringLiteral("sessionRoomMenu"),
                                                    QStringLiteral("uploadMenu"), QStringLiteral("settingsMenu"), QStringLiteral("logoutMenu")}));
         QVERIFY(menuButton(*bar, QStringLiteral("refreshMenu"))->isEnabled());
         QCOMPARE(bar->displayName()->text(), locate<EventRegistration>()->getDisplayName());
         QVERIFY(!bar->displayName()->text().isEmpty());
         QTRY_COMPARE(registry.host.hotKeys->registeredCount(), 2);
-        // The main link, with the operator's token, connects: green.
-        QTRY_VERIFY_WITH_TIMEOUT(status->text().startsWith(QStringLiteral("EventID: DEMO2026, Server: ") + _servers->address("mainSocket")), 10000);
-        QCOMPARE(bar->statusBar()->palette().color(QPalette::Window), NvStatusColors::bar(NvStatus::NORMAL));
-        QVERIFY(status->text().contains(QStringLiteral(", Engine: com.amazon.aws.s3, Folder: DEMO2026, UUID: ")));
+        QTRY_VERIFY(status->text().startsWith(QStringLiteral("EventID: ")));
         saveScreenshot(bar, QStringLiteral("top_bar_signed_in"));
 
         // The hot keys and the menu switch pages.
@@ -142,7 +161,7 @@ private Q_SLOTS:
         QCOMPARE(locate<RootLayoutPageHelper>()->currentPage()->kind, QStringLiteral("speaker"));
 
         // Each initialisation registers the hot keys anew, replacing the previous pair.
-        locate<TopBarHelper>()->toRefresh();
+        bar->rebuild();
         QTest::qWait(200);
         QCOMPARE(registry.host.hotKeys->registeredCount(), 2);
 
@@ -188,31 +207,117 @@ private Q_SLOTS:
         QVERIFY(!registry.host.secureStorage->values.contains(WindowsOAuthHelper::accessTokenKey));
     }
 
-    void mainLinkPresentsTheOperatorsTokenRenewedWhenExpired()
+    // Nothing here goes through a screen: the sign-in holder and the event's configuration change,
+    // and the top bar, the home page and the status bar follow by themselves.
+    void screensFollowTheSignInAndTheEvent()
     {
         AppRegistry registry;
-        chooseEvent();
-        const auto link = locate<SocketHelper>();
-        auto &stored = registry.host.secureStorage->values;
+        RootLayout root;
+        root.resize(1300, 700);
+        root.show();
+        TopBar *bar = nullptr;
+        QTRY_VERIFY((bar = root.topBarArea()->findChild<TopBar *>()));
+        const auto status = bar->statusBar()->label();
+        QTRY_COMPARE(status->text(), QStringLiteral("Please input eventID to use"));
+        QTRY_VERIFY(homeContent<LoginPage>(root));
 
-        // Signed out: sent without a token, refused.
-        auto opening = HeaderHelper::initSocketAndStatusBar();
-        QVERIFY(link->socket);
-        QStringList refusals;
-        SocketHelper::addHandler(link->onConnectErrorHandlers, QStringLiteral("test"),
-                                 [&refusals](const Json &error) { refusals << QString::fromStdString(error.get<std::string>()); });
-        QTRY_COMPARE(refusals.size(), 1);
-        QVERIFY2(refusals.first().contains(QStringLiteral("an access token is required")), qPrintable(refusals.first()));
+        // An event taken up: the link opens with its address and the bar names it.
+        runTask(locate<AppConfigService>()->setEventId(QStringLiteral("DEMO2026")));
+        runTask(locate<EventTakeUp>()->takeUp(_servers->address("api") + QStringLiteral("/config/DEMO2026")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(status->text().startsWith(QStringLiteral("EventID: DEMO2026, Server: ") + _servers->address("mainSocket")), 10000);
+        QVERIFY(status->text().contains(QStringLiteral(", Engine: com.amazon.aws.s3, Folder: DEMO2026, UUID: ")));
+        QCOMPARE(menuNames(*bar), signedOutMenu);
 
-        // Signed in with an access token that has expired: renewed, and the link connects with it.
-        const auto expiredPart = QByteArray(R"({"sub":"admin","exp":1})").toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-        const auto expired = QStringLiteral("eyJhbGciOiJIUzI1NiJ9.") + QString::fromLatin1(expiredPart) + QStringLiteral(".c2ln");
-        stored.insert(WindowsOAuthHelper::accessTokenKey, expired);
-        stored.insert(WindowsOAuthHelper::refreshTokenKey, QString::fromStdString(_servers->signIn()["refresh_token"].get<std::string>()));
-        opening = HeaderHelper::initSocketAndStatusBar();
-        QTRY_VERIFY_WITH_TIMEOUT(link->socket->isConnected(), 10000);
-        QVERIFY(stored.value(WindowsOAuthHelper::accessTokenKey) != expired);
-        link->dispose();
+        // Signed in: the full menu and the feature page with the event's welcome.
+        locate<AuthHelper>()->setAccessToken(QStringLiteral("token"));
+        QTRY_COMPARE(menuNames(*bar), signedInMenu);
+        QTRY_VERIFY(homeContent<FeaturePage>(root));
+        QTRY_COMPARE(homeContent<FeaturePage>(root)->text(), QStringLiteral("Welcome to DEMO2026"));
+        QTRY_VERIFY_WITH_TIMEOUT(status->text().startsWith(QStringLiteral("EventID: DEMO2026, ")), 10000);
+
+        // Another configuration for the event: the welcome and the status bar follow.
+        runTask(locate<EventTakeUp>()->takeUp(_servers->address("api") + QStringLiteral("/config/DEMO2026M")), 10000);
+        QTRY_COMPARE(homeContent<FeaturePage>(root)->text(), QStringLiteral("Welcome to DEMO2026M"));
+        QTRY_VERIFY_WITH_TIMEOUT(status->text().contains(QStringLiteral(", Engine: minio, Folder: DEMO2026M, UUID: ")), 10000);
+        saveScreenshot(&root, QStringLiteral("screens_follow_signed_in"));
+
+        // Signed out: the signed-out menu and the login page.
+        locate<AuthHelper>()->setAccessToken(std::nullopt);
+        QTRY_COMPARE(menuNames(*bar), signedOutMenu);
+        QTRY_VERIFY(homeContent<LoginPage>(root));
+
+        // The event cleared: settings only, and the bar asks for an event ID again.
+        runTask(locate<AppConfigService>()->setEventId(std::nullopt));
+        runTask(locate<StavoHelper>()->clear());
+        QTRY_COMPARE(status->text(), QStringLiteral("Please input eventID to use"));
+        QCOMPARE(bar->statusBar()->palette().color(QPalette::Window), NvStatusColors::bar(NvStatus::ABNOMAL));
+        QTRY_COMPARE(menuNames(*bar), QStringList{QStringLiteral("settingsMenu")});
+    }
+
+    void failedConnectionAttemptsTurnTheBarRed_data()
+    {
+        QTest::addColumn<QString>("address"); // "-": the main server itself, with a namespace it refuses
+        QTest::newRow("server unreachable") << deadAddress();
+        QTest::newRow("namespace refused") << QStringLiteral("-");
+    }
+
+    void failedConnectionAttemptsTurnTheBarRed()
+    {
+        QFETCH(QString, address);
+        if (address == QStringLiteral("-"))
+            address = _servers->address("mainSocket") + QStringLiteral("/refused");
+        AppRegistry registry;
+        const auto config = locate<AppConfigService>();
+        runTask(config->setEventId(QStringLiteral("DEMO2026")));
+        runTask(config->setSocketUrl(address));
+        TopBar bar;
+        bar.show();
+        const auto status = bar.statusBar()->label();
+        QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("Failed to connect server ") + address + QStringLiteral(", please check your network and server."),
+                                  10000);
+        QCOMPARE(bar.statusBar()->palette().color(QPalette::Window), NvStatusColors::bar(NvStatus::ABNOMAL));
+
+        // Green again once the link connects.
+        runTask(locate<EventTakeUp>()->takeUp(_servers->address("api") + QStringLiteral("/config/DEMO2026")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(status->text().startsWith(QStringLiteral("EventID: DEMO2026, Server: ") + _servers->address("mainSocket")), 10000);
+        QCOMPARE(bar.statusBar()->palette().color(QPalette::Window), NvStatusColors::bar(NvStatus::NORMAL));
+    }
+
+    void topBarAttachesWhenItsFirstInitialisationFails()
+    {
+        AppRegistry registry;
+        // An event ID without a socket address: the link step of the initialisation fails.
+        runTask(locate<AppConfigService>()->setEventId(QStringLiteral("DEMO2026")));
+        const auto model = locate<TopBarViewMdl>();
+        runTask(model->init());
+        QVERIFY(!locate<SocketHelper>()->socket);
+
+        // A good event afterwards reaches the top bar.
+        QSignalSpy refreshed(model.get(), &BaseViewMdl::notified);
+        runTask(locate<EventTakeUp>()->takeUp(_servers->address("api") + QStringLiteral("/config/DEMO2026")), 10000);
+        QCOMPARE(refreshed.size(), 1);
+        QVERIFY(!locate<TopBarHelper>()->refreshPending());
+    }
+
+    void featurePageFollowsTheWelcomeOfARefresh()
+    {
+        AppRegistry registry;
+        runTask(locate<AppConfigService>()->setEventId(QStringLiteral("DEMO2026")));
+        runTask(locate<EventTakeUp>()->takeUp(_servers->address("api") + QStringLiteral("/config/DEMO2026")), 10000);
+        locate<AuthHelper>()->setAccessToken(QStringLiteral("token"));
+        RootLayout root;
+        root.resize(1300, 700);
+        root.show();
+        TopBar *bar = nullptr;
+        QTRY_VERIFY((bar = root.topBarArea()->findChild<TopBar *>()));
+        QTRY_VERIFY(homeContent<FeaturePage>(root));
+        QTRY_COMPARE(homeContent<FeaturePage>(root)->text(), QStringLiteral("Welcome to DEMO2026"));
+
+        // The event's configuration now lives at another address (its welcome changed there).
+        runTask(locate<AppConfigService>()->setStavoUrl(_servers->address("api") + QStringLiteral("/config/DEMO2026M")));
+        QTRY_VERIFY(menuButton(*bar, QStringLiteral("refreshMenu")));
+        menuButton(*bar, QStringLiteral("refreshMenu"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(homeContent<FeaturePage>(root)->text(), QStringLiteral("Welcome to DEMO2026M"), 10000);
     }
 
     void refreshIsDisabledWithoutAConfigurationAddress()

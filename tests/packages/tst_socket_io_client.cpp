@@ -72,8 +72,6 @@ class TestSocketIoClient : public QObject {
     std::unique_ptr<DevServers> _servers;
 
     QUrl mainSocket() const { return QUrl(_servers->address("mainSocket")); }
-    // The servers admit links with an access token only.
-    SocketIoClient::Options signedIn(ReconnectionBackoff::Random random = {}) { return {_servers->authorization(), std::move(random), {}}; }
 
 private Q_SLOTS:
     void initTestCase()
@@ -105,8 +103,8 @@ private Q_SLOTS:
 
     void requestsAreAcknowledgedAndNotificationsRelayed()
     {
-        SocketIoClient sender(mainSocket(), signedIn());
-        SocketIoClient receiver(mainSocket(), signedIn());
+        SocketIoClient sender(mainSocket());
+        SocketIoClient receiver(mainSocket());
         QSignalSpy senderUp(&sender, &SocketIoClient::connected);
         sender.open();
         receiver.open();
@@ -142,10 +140,10 @@ private Q_SLOTS:
 
     void namespaceOfTheAddressPath()
     {
-        SocketIoClient kiosk(QUrl(_servers->address("kiosk")), signedIn());
+        SocketIoClient kiosk(QUrl(_servers->address("kiosk")));
         kiosk.open();
         QTRY_VERIFY(kiosk.isConnected());
-        SocketIoClient unknown(QUrl(_servers->address("mainSocket") + QStringLiteral("/no-such-namespace")), signedIn());
+        SocketIoClient unknown(QUrl(_servers->address("mainSocket") + QStringLiteral("/no-such-namespace")));
         QSignalSpy refused(&unknown, &SocketIoClient::connectError);
         unknown.open();
         QTRY_COMPARE(refused.size(), 1);
@@ -155,7 +153,7 @@ private Q_SLOTS:
     void silentServerIsLostAndServerDisconnectIsFinal()
     {
         ScriptedPeer peer;
-        SocketIoClient client(peer.url(), {{}, [] { return 0.0; }, {}});
+        SocketIoClient client(peer.url(), {{}, [] { return 0.0; }});
         QSignalSpy down(&client, &SocketIoClient::disconnected);
         client.open();
         QTRY_VERIFY(client.isConnected());
@@ -178,7 +176,7 @@ private Q_SLOTS:
 
     void reconnectsAfterCutAndRestart()
     {
-        SocketIoClient client(mainSocket(), signedIn([] { return 0.0; }));
+        SocketIoClient client(mainSocket(), {{}, [] { return 0.0; }});
         QSignalSpy up(&client, &SocketIoClient::connected);
         QSignalSpy down(&client, &SocketIoClient::disconnected);
         client.open();

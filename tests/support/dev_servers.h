@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nv_repo/filter.h"
+#include "nv_json/json.h"
 
 #include <QCryptographicHash>
 #include <QNetworkAccessManager>
@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QRandomGenerator>
-#include <QTcpServer>
 #include <QUrlQuery>
 
 #if defined(Q_OS_LINUX)
@@ -17,11 +16,10 @@
 #include <sys/prctl.h>
 #endif
 
-// The development servers, signing in the administrator at once, for the tests that run the client
-// against them: on free ports, or with the options given (--port-base, --key-file).
+// The development servers on free ports, for the tests that run the client against them.
 class DevServers {
 public:
-    explicit DevServers(QStringList options = {QStringLiteral("--free-ports")})
+    DevServers()
     {
         _process.setProgram(QStringLiteral("node"));
         _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -29,54 +27,20 @@ public:
         // The servers go with the test, even when the test dies.
         _process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
 #endif
-        _process.setArguments(QStringList{QStringLiteral(STAVO_DEVSERVER), QStringLiteral("--auto-approve")} + options);
-        start();
-    }
-    ~DevServers() { stop(); }
-
-    // Starts the servers (again) with the same options; ready() tells whether they run.
-    void start()
-    {
-        _accessToken.clear();
+        _process.setArguments({QStringLiteral(STAVO_DEVSERVER), QStringLiteral("--free-ports"), QStringLiteral("--auto-approve")});
         _process.start();
-        info = _process.waitForReadyRead(20000) ? Json::parse(_process.readLine().toStdString(), nullptr, false) : Json();
+        if (_process.waitForReadyRead(20000))
+            info = Json::parse(_process.readLine().toStdString(), nullptr, false);
     }
-    // Stops them as Ctrl+C or a service manager does (SIGTERM) and waits until they have.
-    void stop()
+    ~DevServers()
     {
         _process.terminate();
-        if (!_process.waitForFinished(5000)) {
+        if (!_process.waitForFinished(5000))
             _process.kill();
-            _process.waitForFinished(5000);
-        }
-    }
-
-    // The first of four consecutive free loopback ports, for servers that must come back on the same.
-    static int freePortBase()
-    {
-        for (;;) {
-            const int base = QRandomGenerator::global()->bounded(20000, 60000);
-            QTcpServer ports[4];
-            bool free = true;
-            for (int i = 0; i < 4 && free; ++i)
-                free = ports[i].listen(QHostAddress::LocalHost, quint16(base + i));
-            if (free)
-                return base;
-        }
     }
 
     bool ready() const { return info.is_object(); }
     QString address(const char *key) const { return QString::fromStdString(info.value(key, std::string())); }
-
-    // An access token of the administrator, signed in once per start.
-    QString accessToken()
-    {
-        if (_accessToken.isEmpty())
-            _accessToken = QString::fromStdString(signIn().value("access_token", std::string()));
-        return _accessToken;
-    }
-    // The header that admits a raw socket link.
-    QList<std::pair<QByteArray, QByteArray>> authorization() { return {{"authorization", "Bearer " + accessToken().toUtf8()}}; }
 
     // Signs in as the desktop client does (PKCE S256) and returns the token answer.
     Json signIn()
@@ -108,26 +72,12 @@ public:
         return Json::parse(answer->readAll().toStdString(), nullptr, false);
     }
 
-    // Revokes a token as sign-out does.
-    void revoke(const QString &token)
-    {
-        QUrlQuery form;
-        form.addQueryItem(QStringLiteral("client_id"), QStringLiteral("stavo-desktop"));
-        form.addQueryItem(QStringLiteral("token"), token);
-        QNetworkRequest request{QUrl(address("revoke"))};
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-        QNetworkAccessManager http;
-        std::unique_ptr<QNetworkReply> reply(http.post(request, form.toString(QUrl::FullyEncoded).toUtf8()));
-        _waitFor(*reply);
-    }
-
     // A fault-injection request: POSTs `body` to the admin route `path` ("sockets/drop", ...).
     void admin(const char *path, const Json &body = Json::object())
     {
         QNetworkAccessManager http;
         QNetworkRequest request(QUrl(address("admin") + QLatin1Char('/') + QLatin1String(path)));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        request.setRawHeader("Authorization", "Bearer " + QByteArray::fromStdString(info.value("adminToken", std::string())));
         std::unique_ptr<QNetworkReply> reply(http.post(request, QByteArray::fromStdString(body.dump())));
         _waitFor(*reply);
     }
@@ -143,5 +93,4 @@ private:
     }
 
     QProcess _process;
-    QString _accessToken;
 };

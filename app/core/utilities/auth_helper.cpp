@@ -15,10 +15,42 @@ AuthHelper::AuthHelper(std::shared_ptr<WindowsOAuthHelper> oauth)
 {
 }
 
-void AuthHelper::_requireOAuth() const
+void AuthHelper::setOAuth(std::shared_ptr<WindowsOAuthHelper> oauth)
+{
+    const auto previous = std::exchange(_oauth, std::move(oauth));
+    if (previous)
+        previous->cancelLogin();
+}
+
+void AuthHelper::setAccessToken(std::optional<QString> token)
+{
+    const bool wasLogin = isLogin();
+    _accessToken = std::move(token);
+    if (isLogin() != wasLogin)
+        Q_EMIT signedInChanged(isLogin());
+}
+
+std::shared_ptr<WindowsOAuthHelper> AuthHelper::_requireOAuth() const
 {
     if (!_oauth)
         throw NvException(QStringLiteral("oauth is null"));
+    return _oauth;
+}
+
+QCoro::Task<QString> AuthHelper::getAccessToken()
+{
+    if (!_oauth)
+        throw ExceptionNotLogin();
+    const auto oauth = _oauth;
+    co_return co_await oauth->getAccessToken();
+}
+
+QCoro::Task<QString> AuthHelper::renew()
+{
+    if (!_oauth)
+        throw ExceptionNotLogin();
+    const auto oauth = _oauth;
+    co_return co_await oauth->renew();
 }
 
 QCoro::Task<> AuthHelper::login()
@@ -26,11 +58,13 @@ QCoro::Task<> AuthHelper::login()
     auto self = shared_from_this();
     std::exception_ptr failure;
     try {
-        _requireOAuth();
-        const auto oauth = _oauth;
-        _accessToken = co_await oauth->login();
-        if (co_await _loadAccessToken())
+        const auto oauth = _requireOAuth();
+        co_await oauth->login();
+        const auto token = co_await _loadAccessToken();
+        if (token) {
             co_await _loadUser();
+            setAccessToken(token);
+        }
     } catch (...) {
         failure = std::current_exception();
     }
@@ -46,8 +80,11 @@ QCoro::Task<> AuthHelper::load()
     auto self = shared_from_this();
     std::optional<QString> failure;
     try {
-        if (co_await _loadAccessToken())
+        const auto token = co_await _loadAccessToken();
+        if (token) {
             co_await _loadUser();
+            setAccessToken(token);
+        }
     } catch (...) {
         failure = exceptionText(std::current_exception());
     }
@@ -57,18 +94,17 @@ QCoro::Task<> AuthHelper::load()
     }
 }
 
-QCoro::Task<bool> AuthHelper::_loadAccessToken()
+QCoro::Task<std::optional<QString>> AuthHelper::_loadAccessToken()
 {
-    _requireOAuth();
-    const auto oauth = _oauth;
+    const auto oauth = _requireOAuth();
     try {
-        _accessToken = co_await oauth->getAccessToken();
-        co_return true;
+        co_return co_await oauth->getAccessToken();
     } catch (const ExceptionTokenExpired &) {
     }
+    std::optional<QString> renewed;
     std::optional<QString> renewFailure;
     try {
-        _accessToken = co_await oauth->renew();
+        renewed = co_await oauth->renew();
     } catch (...) {
         renewFailure = exceptionText(std::current_exception());
     }
@@ -76,9 +112,8 @@ QCoro::Task<bool> AuthHelper::_loadAccessToken()
         const auto renewFailHelper = locate<RenewFailHelper>();
         ExceptionOAuthRenew error(*renewFailure);
         co_await renewFailHelper->onRenewFail(std::move(error));
-        co_return false;
     }
-    co_return true;
+    co_return renewed;
 }
 
 QCoro::Task<> AuthHelper::_loadUser()
@@ -109,12 +144,14 @@ QCoro::Task<> AuthHelper::logout(std::function<void()> onLogoutSuccess)
     } catch (...) {
         failure = exceptionText(std::current_exception());
     }
-    clean();
     if (failure) {
+        clean();
         qCInfo(lcAuth).noquote() << "logout failed:" << *failure;
         co_return;
     }
+    // The registration goes first, so that whoever follows the signed-in state sees it gone.
     *locate<EventRegistration>() = EventRegistration();
+    clean();
     if (onLogoutSuccess)
         onLogoutSuccess();
 }

@@ -1,6 +1,11 @@
 #pragma once
 
+#ifndef Q_MOC_RUN
+#include "nv_network_client/access_token_source.h"
 #include <QCoro/QCoroTask>
+#endif
+
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -9,18 +14,26 @@
 
 class WindowsOAuthHelper;
 
-// The signed-in state of the program: the sign-in service of the current event and, while
-// somebody is signed in, the access token. Replaced as a whole when another event is chosen.
-class AuthHelper : public std::enable_shared_from_this<AuthHelper> {
+// The signed-in state of the program, one for the whole run: the sign-in service of the current
+// event and, while somebody is signed in, the access token. Screens follow signedInChanged(); the
+// network client takes its tokens here, from whichever sign-in service is current.
+class AuthHelper : public QObject, public AccessTokenSource, public std::enable_shared_from_this<AuthHelper> {
+    Q_OBJECT
+    Q_PROPERTY(bool isLogin READ isLogin NOTIFY signedInChanged)
+
 public:
     explicit AuthHelper(std::shared_ptr<WindowsOAuthHelper> oauth = {});
 
     const std::shared_ptr<WindowsOAuthHelper> &oauth() const { return _oauth; }
+    // Another event was chosen: its sign-in service replaces the current one. A sign-in of the
+    // previous service that still waits for the browser ends (it fails) and frees the redirect port.
+    void setOAuth(std::shared_ptr<WindowsOAuthHelper> oauth);
+
     const std::optional<QString> &accessToken() const { return _accessToken; }
     bool isLogin() const { return _accessToken.has_value() && !_accessToken->isEmpty(); }
 
-    // Signs in through the browser and loads the operator's registration. A failure signs out and
-    // is passed on, so that the screen can say why.
+    // Signs in through the browser and loads the operator's registration; signed in once both are
+    // done. A failure signs out and is passed on, so that the screen can say why.
     QCoro::Task<> login();
     // Takes up a stored sign-in: the access token (renewed when it has expired) and the operator's
     // registration. Never fails: what cannot be loaded is logged and signs out.
@@ -28,17 +41,27 @@ public:
     // Revokes the sign-in; on success forgets the registration and calls `onLogoutSuccess`. The
     // access token is forgotten in either case; a failure is logged and the stored tokens stay.
     QCoro::Task<> logout(std::function<void()> onLogoutSuccess = {});
-    void setAccessToken(std::optional<QString> token) { _accessToken = std::move(token); }
+    void setAccessToken(std::optional<QString> token);
     // Forgets the access token held in memory.
-    void clean() { _accessToken.reset(); }
+    void clean() { setAccessToken(std::nullopt); }
     // Deletes every stored token.
     QCoro::Task<> cleanAllToken();
 
+    // The current sign-in service's tokens; ExceptionNotLogin while there is no service.
+    QCoro::Task<QString> getAccessToken() override;
+    QCoro::Task<QString> renew() override;
+
+Q_SIGNALS:
+    void signedInChanged(bool isLogin);
+
 private:
-    // false when the token had expired and could not be renewed (the renew-fail callback has run).
-    QCoro::Task<bool> _loadAccessToken();
+    // The valid access token; none when it had expired and could not be renewed (the renew-fail
+    // callback has run).
+    QCoro::Task<std::optional<QString>> _loadAccessToken();
     QCoro::Task<> _loadUser();
-    void _requireOAuth() const;
+    // The current service, held by the caller across its wait: a replacement meanwhile cannot
+    // release it.
+    std::shared_ptr<WindowsOAuthHelper> _requireOAuth() const;
 
     std::shared_ptr<WindowsOAuthHelper> _oauth;
     std::optional<QString> _accessToken;

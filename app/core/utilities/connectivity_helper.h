@@ -1,12 +1,11 @@
 #pragma once
 
-#include "base_and_locator/locator.h"
 #include "plugin_api/host_plugins.h"
 
 namespace ConnectivityHelper {
 // false exactly when the platform reports no network connection of any kind.
-inline bool hasConnectivity()
+inline bool hasConnectivity(const ConnectivityPlugin &connectivity)
 {
-    return locate<ConnectivityPlugin>()->isConnected();
+    return connectivity.isConnected();
 }
 } // namespace ConnectivityHelper

@@ -4,9 +4,8 @@
 
 #include <memory>
 
-class AppConfigService;
+class EventTakeUp;
 
-// Fetches the event configuration at `url` again and takes it up: stored, its media types
-// registered, its socket address recorded, the top bar refreshed. A failure is logged and changes
-// nothing.
-QCoro::Task<> fetchStavo(QString url, std::shared_ptr<AppConfigService> appConfig);
+// The top menu's "Refresh": takes up the event configuration at `url` again. A failure is logged
+// and changes nothing.
+QCoro::Task<> fetchStavo(QString url, std::shared_ptr<EventTakeUp> takeUp);

@@ -1,13 +1,11 @@
 #include "header_helper.h"
 
-#include "auth_helper.h"
 #include "base_and_locator/locator.h"
 #include "chat_helper.h"
 #include "core/models/stavo.h"
 #include "i18n/i18n.h"
 #include "nv_app_config/app_config_service.h"
 #include "nv_event_bus/event_bus.h"
-#include "nv_oauth/windows_oauth_helper.h"
 #include "nv_socket_api/socket_helper.h"
 #include "nv_status_bar/nv_status_bar_helper.h"
 
@@ -27,20 +25,6 @@ void closeMainLink(SocketHelper &link)
     }
 }
 
-// The operator's access token for the main link, renewed when it has expired. Asked at every
-// connection attempt, from the sign-in service of the event current at that moment.
-QCoro::Task<QString> operatorAccessToken()
-{
-    const auto oauth = locate<AuthHelper>()->oauth();
-    if (!oauth)
-        throw ExceptionNotLogin();
-    try {
-        co_return co_await oauth->getAccessToken();
-    } catch (const ExceptionTokenExpired &) {
-    }
-    co_return co_await oauth->renew();
-}
-
 void setStatus(NvStatus status, QString message)
 {
     locate<NvStatusBarHelper>()->changeStatus(status, std::move(message));
@@ -57,27 +41,30 @@ QString HeaderHelper::message(bool connected)
     const auto stavo = locate<Stavo>();
     const auto engine = stavo->storage ? stavo->storage->engine : QString();
     const auto config = locate<AppConfigService>();
-    return I18n::of().socketStatusHeaderConnected(config->readText(QStringLiteral("eventID")), server, engine, stavo->getTargetFolder(),
-                                                  config->readText(QStringLiteral("_deviceUUID")));
+    return I18n::of().socketStatusHeaderConnected(config->eventId(), server, engine, stavo->getTargetFolder(),
+                                                  config->deviceUUID().value_or(QString()));
 }
 
 QCoro::Task<> HeaderHelper::initSocketAndStatusBar()
 {
     const auto link = locate<SocketHelper>();
     closeMainLink(*link);
-    if (locate<AppConfigService>()->readText(QStringLiteral("eventID")).isEmpty()) {
+    const auto config = locate<AppConfigService>();
+    if (config->eventId().isEmpty()) {
         setStatus(NvStatus::ABNOMAL, QStringLiteral("Please input eventID to use"));
         co_return;
     }
     const auto stavo = locate<Stavo>();
     const auto eventNamespace = stavo->appSetting ? stavo->appSetting->namespace_ : std::nullopt;
-    const auto socketUrl = stavo->endpoint ? stavo->endpoint->socketUrl : std::nullopt;
+    // Copied from the configuration when the event was taken up; the main link's one address.
+    const auto socketUrl = config->socketUrl();
     SocketHelper::InitOptions options;
     options.eventBus = locate<EventBus>();
     options.onConnect = [](const Json &) { setStatus(NvStatus::NORMAL, message(true)); };
     options.onDisconnect = [](const Json &) { setStatus(NvStatus::ABNOMAL, message(false)); };
     options.onError = [](const Json &) { setStatus(NvStatus::ABNOMAL, message(false)); };
-    link->tokenSource = operatorAccessToken;
+    // A failed attempt is shown as a lost link is: the bar must not stay green.
+    options.onConnectError = [](const Json &) { setStatus(NvStatus::ABNOMAL, message(false)); };
     co_await link->initSocket(QStringLiteral("SocketStatusHeaderViewMdl"), eventNamespace, socketUrl, std::move(options));
     link->off(QStringLiteral("chat"));
     link->on(QStringLiteral("chat"), &ChatHelper::processChat, true);

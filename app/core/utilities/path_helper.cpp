@@ -16,8 +16,7 @@ QString join(const QString &base, const QString &name)
 
 QString docPath()
 {
-    const auto documents = locate<AppConfigService>()->read(QStringLiteral("_applicationDocumentsDirectoryPath"));
-    return join(documents.is_string() ? QString::fromStdString(documents.get<std::string>()) : QString(), QStringLiteral("stavo"));
+    return join(locate<AppConfigService>()->documentsPath(), QStringLiteral("stavo"));
 }
 
 QString filePath(const QString &name)

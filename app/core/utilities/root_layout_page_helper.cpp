@@ -4,18 +4,18 @@
 
 RootLayoutPageHelper::RootLayoutPageHelper(std::function<Page()> homePage)
     : _homePage(std::move(homePage))
+    , _relay([](RootLayoutBodyViewMdl &body, Page page) { body.changePage(std::move(page)); })
 {
 }
 
 void RootLayoutPageHelper::setModel(const std::shared_ptr<RootLayoutBodyViewMdl> &model)
 {
-    _model = model;
-    changePage(_page ? *_page : _homePage());
+    if (!_relay.state())
+        _relay.set(_homePage());
+    _relay.attach(model);
 }
 
 void RootLayoutPageHelper::changePage(Page page)
 {
-    _page = page;
-    if (const auto model = _model.lock(); model && !model->isDisposed())
-        model->changePage(std::move(page));
+    _relay.set(std::move(page));
 }

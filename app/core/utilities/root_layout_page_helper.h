@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base_and_locator/state_relay.h"
 #include "page.h"
 
 #include <memory>
@@ -13,15 +14,15 @@ class RootLayoutPageHelper {
 public:
     explicit RootLayoutPageHelper(std::function<Page()> homePage);
 
+    // Attaches the body and shows it the current page, or the home page when none was chosen yet.
     void setModel(const std::shared_ptr<RootLayoutBodyViewMdl> &model);
     void changePage(Page page);
     // Shows the home page, which decides again between the login and the feature page.
     void toHome() { changePage(_homePage()); }
 
-    const std::optional<Page> &currentPage() const { return _page; }
+    const std::optional<Page> &currentPage() const { return _relay.state(); }
 
 private:
     std::function<Page()> _homePage;
-    std::optional<Page> _page;
-    std::weak_ptr<RootLayoutBodyViewMdl> _model;
+    StateRelay<RootLayoutBodyViewMdl, Page> _relay;
 };

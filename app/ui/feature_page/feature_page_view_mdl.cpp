@@ -1,16 +1,21 @@
 #include "feature_page_view_mdl.h"
 
-#include "base_and_locator/locator.h"
-#include "core/models/stavo.h"
+#include "core/utilities/stavo_helper.h"
 
-FeaturePageViewMdl::FeaturePageViewMdl(std::shared_ptr<const Stavo> stavo)
-    : _stavo(stavo ? std::move(stavo) : locate<Stavo>())
+FeaturePageViewMdl::FeaturePageViewMdl(std::shared_ptr<StavoHelper> stavos)
+    : _stavos(std::move(stavos))
 {
+}
+
+void FeaturePageViewMdl::init()
+{
+    connect(_stavos.get(), &StavoHelper::stavoChanged, this, &BaseViewMdl::notifyListeners, Qt::UniqueConnection);
 }
 
 std::optional<QString> FeaturePageViewMdl::eventWelcome() const
 {
-    if (!_stavo->appSetting)
+    const auto &stavo = *_stavos->stavo();
+    if (!stavo.appSetting)
         return std::nullopt;
-    return _stavo->appSetting->messageWelcome;
+    return stavo.appSetting->messageWelcome;
 }

@@ -7,19 +7,20 @@
 #include <memory>
 #include <optional>
 
-struct Stavo;
+class StavoHelper;
 
 class FeaturePageViewMdl : public BaseViewMdl {
     Q_OBJECT
 
 public:
-    // `stavo`: the event's configuration; the registered one when none is given.
-    explicit FeaturePageViewMdl(std::shared_ptr<const Stavo> stavo = {});
+    // `stavos`: the holder of the event's configuration.
+    explicit FeaturePageViewMdl(std::shared_ptr<StavoHelper> stavos);
 
-    void init() {}
+    // From now on the page follows the event's configuration (a "Refresh" may bring a new welcome).
+    void init();
     // The event's welcome text, when its configuration has one.
     std::optional<QString> eventWelcome() const;
 
 private:
-    std::shared_ptr<const Stavo> _stavo;
+    std::shared_ptr<StavoHelper> _stavos;
 };

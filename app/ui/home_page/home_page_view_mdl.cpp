@@ -1,29 +1,23 @@
 #include "home_page_view_mdl.h"
 
-#include "base_and_locator/locator.h"
 #include "core/utilities/auth_helper.h"
-#include "core/utilities/top_bar_helper.h"
 
-HomePageViewMdl::HomePageViewMdl(Clock clock)
-    : _clock(std::move(clock))
+HomePageViewMdl::HomePageViewMdl(std::shared_ptr<AuthHelper> authHelper, Clock clock)
+    : _authHelper(std::move(authHelper))
+    , _clock(std::move(clock))
     , _lastBack(_clock())
 {
 }
 
 QCoro::Task<> HomePageViewMdl::initAction()
 {
-    locate<TopBarHelper>()->toRefresh();
+    connect(_authHelper.get(), &AuthHelper::signedInChanged, this, &BaseViewMdl::notifyListeners, Qt::UniqueConnection);
     co_return;
 }
 
 bool HomePageViewMdl::isLogin() const
 {
-    return authHelper()->isLogin();
-}
-
-std::shared_ptr<AuthHelper> HomePageViewMdl::authHelper() const
-{
-    return locate<AuthHelper>();
+    return _authHelper->isLogin();
 }
 
 bool HomePageViewMdl::shouldExit()

@@ -1,14 +1,11 @@
 #include "login_page_view_mdl.h"
 
-#include "base_and_locator/locator.h"
 #include "core/models/event_registration.h"
 #include "core/utilities/auth_helper.h"
-#include "core/utilities/mime_helper.h"
+#include "core/utilities/event_take_up.h"
 #include "core/utilities/root_layout_page_helper.h"
 #include "core/utilities/stavo_helper.h"
-#include "core/utilities/top_bar_helper.h"
 #include "i18n/i18n.h"
-#include "locator/setup_oauth_helper.h"
 #include "nv_app_config/app_config_service.h"
 #include "nv_network_client/network_client.h"
 #include "nv_socket_api/socket_helper.h"
@@ -21,9 +18,8 @@
 
 Q_LOGGING_CATEGORY(lcLoginPage, "LoginPageViewMdl")
 
-LoginPageViewMdl::LoginPageViewMdl()
-    : _appConfig(locate<AppConfigService>())
-    , _registration(locate<EventRegistration>())
+LoginPageViewMdl::LoginPageViewMdl(Services services)
+    : _services(std::move(services))
 {
 }
 
@@ -31,7 +27,6 @@ QCoro::Task<> LoginPageViewMdl::ready()
 {
     auto self = selfAs<LoginPageViewMdl>();
     co_await cleanToken();
-    locate<TopBarHelper>()->toRefresh();
 }
 
 QCoro::Task<> LoginPageViewMdl::onLoginPressed()
@@ -44,8 +39,7 @@ QCoro::Task<> LoginPageViewMdl::onLoginPressed()
         failure = exceptionText(std::current_exception());
     }
     if (!failure) {
-        locate<TopBarHelper>()->toRefresh();
-        locate<RootLayoutPageHelper>()->toHome();
+        _services.pageHelper->toHome();
         co_return;
     }
     qCWarning(lcLoginPage).noquote() << "login:" << *failure;
@@ -58,45 +52,48 @@ QCoro::Task<bool> LoginPageViewMdl::login()
 {
     auto self = selfAs<LoginPageViewMdl>();
     co_await cleanToken();
-    const auto auth = locate<AuthHelper>();
+    const auto auth = _services.auth;
     co_await auth->login();
-    co_return _registration->id.has_value();
+    co_return _services.registration->id.has_value();
 }
 
 QCoro::Task<> LoginPageViewMdl::logout()
 {
     auto self = selfAs<LoginPageViewMdl>();
-    const auto auth = locate<AuthHelper>();
+    const auto auth = _services.auth;
     co_await auth->logout();
 }
 
 QCoro::Task<> LoginPageViewMdl::cleanToken()
 {
     auto self = selfAs<LoginPageViewMdl>();
-    const auto auth = locate<AuthHelper>();
+    const auto auth = _services.auth;
     co_await auth->cleanAllToken();
 }
 
 QCoro::Task<> LoginPageViewMdl::switchCongress()
 {
     auto self = selfAs<LoginPageViewMdl>();
-    if (const auto link = locate<SocketHelper>(); link->socket)
+    if (const auto link = _services.mainLink; link->socket)
         link->clean();
     clearFile();
-    co_await StavoHelper::clear();
-    co_await _appConfig->write(QStringLiteral("socketUrl"), nullptr);
-    co_await _appConfig->write(QStringLiteral("eventID"), nullptr);
+    // The settings first: clearing the event announces it, and whoever follows finds them cleared.
+    const auto config = _services.config;
+    std::optional<QString> none;
+    co_await config->setSocketUrl(none);
+    co_await config->setEventId(none);
     co_await writeStavoUrl(QString());
+    const auto stavos = _services.stavos;
+    co_await stavos->clear();
     co_await cleanToken();
-    locate<TopBarHelper>()->toRefresh();
     notifyListeners();
 }
 
 QCoro::Task<> LoginPageViewMdl::onEventIdConfirmed(std::optional<QString> url, QString eventId)
 {
     auto self = selfAs<LoginPageViewMdl>();
-    Json id = eventId.toStdString();
-    co_await _appConfig->write(QStringLiteral("eventID"), std::move(id));
+    const auto config = _services.config;
+    co_await config->setEventId(std::move(eventId));
     co_await getStavoUrl(std::move(url));
 }
 
@@ -110,7 +107,7 @@ QCoro::Task<> LoginPageViewMdl::getStavoUrl(std::optional<QString> url)
     std::optional<QString> report;
     bool fetched = false;
     try {
-        NetworkClient client(locate<ConnectivityPlugin>());
+        NetworkClient client(_services.connectivity);
         RequestOptions get;
         const auto response = co_await client.request(*url, std::move(get));
         if (response.statusCode == 200)
@@ -131,13 +128,8 @@ QCoro::Task<> LoginPageViewMdl::_save(QString url)
     auto self = selfAs<LoginPageViewMdl>();
     std::optional<QString> failure;
     try {
-        const auto stavo = co_await StavoHelper::fetchOneStavoFromApi(url);
-        if (!stavo.id)
-            throw NvException(QStringLiteral("invalid stavo"));
-        co_await writeStavoUrl(url);
-        MimeHelper::setMime(stavo);
-        co_await setupOAuthHelper(_appConfig->appConfigMap().map(), true);
-        locate<TopBarHelper>()->toRefresh();
+        const auto takeUp = _services.takeUp;
+        co_await takeUp->takeUp(url);
         notifyListeners();
     } catch (...) {
         failure = exceptionText(std::current_exception());
@@ -145,31 +137,32 @@ QCoro::Task<> LoginPageViewMdl::_save(QString url)
     if (!failure)
         co_return;
     qCWarning(lcLoginPage).noquote() << "switchCongress:" << *failure;
-    co_await StavoHelper::clear();
+    const auto stavos = _services.stavos;
+    co_await stavos->clear();
     _report(I18n::of().loginPageInvalidUrl());
     co_await writeStavoUrl(QString());
 }
 
 QString LoginPageViewMdl::readStavoUrl() const
 {
-    return _appConfig->readText(QStringLiteral("stavoUrl"));
+    return _services.config->stavoUrl();
 }
 
 QCoro::Task<> LoginPageViewMdl::writeStavoUrl(QString url)
 {
     auto self = selfAs<LoginPageViewMdl>();
-    Json value = url.toStdString();
-    co_await _appConfig->write(QStringLiteral("stavoUrl"), std::move(value));
+    const auto config = _services.config;
+    co_await config->setStavoUrl(std::move(url));
 }
 
 QString LoginPageViewMdl::appBucketPrefix() const
 {
-    return _appConfig->readText(QStringLiteral("appBucketPrefix"));
+    return _services.config->appBucketPrefix();
 }
 
 void LoginPageViewMdl::clearFile()
 {
-    const QDir downloads(QDir(_appConfig->readText(QStringLiteral("_applicationDocumentsDirectoryPath"))).filePath(QStringLiteral("stavo")));
+    const QDir downloads(QDir(_services.config->documentsPath()).filePath(QStringLiteral("stavo")));
     const auto folders = downloads.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
     for (const auto &folder : folders) {
         std::error_code error;

@@ -12,6 +12,12 @@
 #include <optional>
 
 class AppConfigService;
+class AuthHelper;
+class ConnectivityPlugin;
+class EventTakeUp;
+class RootLayoutPageHelper;
+class SocketHelper;
+class StavoHelper;
 struct EventRegistration;
 
 // The login screen: first the event is chosen by its event ID, then the operator signs in.
@@ -22,9 +28,20 @@ class LoginPageViewMdl : public BaseViewMdl {
 public:
     static constexpr std::chrono::seconds messageDuration{5};
 
-    LoginPageViewMdl();
+    struct Services {
+        std::shared_ptr<AppConfigService> config;
+        std::shared_ptr<EventRegistration> registration;
+        std::shared_ptr<AuthHelper> auth;
+        std::shared_ptr<StavoHelper> stavos;
+        std::shared_ptr<EventTakeUp> takeUp;
+        std::shared_ptr<SocketHelper> mainLink;
+        std::shared_ptr<RootLayoutPageHelper> pageHelper;
+        std::shared_ptr<ConnectivityPlugin> connectivity;
+    };
 
-    // Deletes every stored token and refreshes the top bar; run when the screen is shown.
+    explicit LoginPageViewMdl(Services services);
+
+    // Deletes every stored token; run when the screen is shown.
     QCoro::Task<> ready();
 
     // "Login": signs in anew. On success the home page is shown again (it then shows the feature
@@ -55,7 +72,6 @@ private:
     QCoro::Task<> _save(QString url);
     void _report(const QString &text);
 
-    std::shared_ptr<AppConfigService> _appConfig;
-    std::shared_ptr<EventRegistration> _registration;
+    Services _services;
     std::shared_ptr<const Message> _message;
 };

@@ -1,11 +1,15 @@
 #include "root_layout_body_view_mdl.h"
 
-#include "base_and_locator/locator.h"
 #include "core/utilities/root_layout_page_helper.h"
+
+RootLayoutBodyViewMdl::RootLayoutBodyViewMdl(std::shared_ptr<RootLayoutPageHelper> pages)
+    : _pages(std::move(pages))
+{
+}
 
 void RootLayoutBodyViewMdl::init()
 {
-    locate<RootLayoutPageHelper>()->setModel(selfAs<RootLayoutBodyViewMdl>());
+    _pages->setModel(selfAs<RootLayoutBodyViewMdl>());
 }
 
 void RootLayoutBodyViewMdl::changePage(Page page)

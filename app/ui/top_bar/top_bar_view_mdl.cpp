@@ -1,6 +1,5 @@
 #include "top_bar_view_mdl.h"
 
-#include "base_and_locator/locator.h"
 #include "core/models/event_registration.h"
 #include "core/utilities/auth_helper.h"
 #include "core/utilities/fetch_stavo.h"
@@ -20,25 +19,25 @@
 Q_LOGGING_CATEGORY(lcTopBarRefresh, "TopBarViewMdl>refresh")
 Q_LOGGING_CATEGORY(lcTopBarInit, "TopBarViewMdl>init")
 
-TopBarViewMdl::TopBarViewMdl(std::shared_ptr<VersionService> versionService)
-    : _versionService(std::move(versionService))
+TopBarViewMdl::TopBarViewMdl(Services services)
+    : _services(std::move(services))
 {
 }
 
 bool TopBarViewMdl::isLogin() const
 {
-    return locate<AuthHelper>()->isLogin();
+    return _services.auth->isLogin();
 }
 
 QString TopBarViewMdl::version() const
 {
-    const auto text = _versionService->version();
+    const auto text = _services.versionService->version();
     return text.isEmpty() ? I18n::of().labelUnknown() : text;
 }
 
 QString TopBarViewMdl::build() const
 {
-    return _versionService->getBuildNumber();
+    return _services.versionService->getBuildNumber();
 }
 
 QString TopBarViewMdl::title() const
@@ -48,17 +47,17 @@ QString TopBarViewMdl::title() const
 
 QString TopBarViewMdl::displayName() const
 {
-    return locate<EventRegistration>()->getDisplayName();
+    return _services.registration->getDisplayName();
 }
 
 QString TopBarViewMdl::eventId() const
 {
-    return locate<AppConfigService>()->readText(QStringLiteral("eventID"));
+    return _services.config->eventId();
 }
 
 QString TopBarViewMdl::stavoUrl() const
 {
-    return locate<AppConfigService>()->readText(QStringLiteral("stavoUrl"));
+    return _services.config->stavoUrl();
 }
 
 QCoro::Task<> TopBarViewMdl::init()
@@ -70,14 +69,16 @@ QCoro::Task<> TopBarViewMdl::init()
     } catch (...) {
         failure = exceptionText(std::current_exception());
     }
+    if (isDisposed())
+        co_return;
+    // Attached whatever became of the link, so that a later change (another event, a sign-in)
+    // still reaches this top bar.
+    _services.topBars->sub(std::static_pointer_cast<TopBarViewMdl>(self));
     if (failure) {
-        // The next successful run attaches and registers the hot keys.
+        // No hot keys in this run; the next successful one registers them.
         qCInfo(lcTopBarInit).noquote() << *failure;
         co_return;
     }
-    if (isDisposed())
-        co_return;
-    locate<TopBarHelper>()->sub(std::static_pointer_cast<TopBarViewMdl>(self));
     if (isLogin())
         co_await setupHotKeys();
 }
@@ -85,10 +86,10 @@ QCoro::Task<> TopBarViewMdl::init()
 QCoro::Task<> TopBarViewMdl::setupHotKeys()
 {
     auto self = selfAs<TopBarViewMdl>();
-    const auto hotKeys = locate<HotKeyPlugin>();
-    const auto helper = locate<RootLayoutPageHelper>();
+    const auto hotKeys = _services.hotKeys;
+    const auto helper = _services.pageHelper;
     const auto makePage = pages;
-    const auto topBars = locate<TopBarHelper>();
+    const auto topBars = _services.topBars;
     for (const auto &previous : std::as_const(topBars->hotKeyIds))
         hotKeys->unregisterHotKey(previous);
     const QStringList ids{QUuid::createUuid().toString(QUuid::WithoutBraces), QUuid::createUuid().toString(QUuid::WithoutBraces)};
@@ -113,9 +114,9 @@ void TopBarViewMdl::refresh()
 void TopBarViewMdl::showPage(MenuPage page)
 {
     if (page == MenuPage::home)
-        locate<RootLayoutPageHelper>()->toHome();
+        _services.pageHelper->toHome();
     else if (pages)
-        locate<RootLayoutPageHelper>()->changePage(pages(page));
+        _services.pageHelper->changePage(pages(page));
 }
 
 QCoro::Task<> TopBarViewMdl::onRefreshPressed()
@@ -124,8 +125,8 @@ QCoro::Task<> TopBarViewMdl::onRefreshPressed()
     QNetworkDiskCache cache;
     cache.setCacheDirectory(PathHelper::imageCachePath());
     const auto url = stavoUrl();
-    const auto appConfig = locate<AppConfigService>();
-    co_await fetchStavo(url, appConfig);
+    const auto takeUp = _services.takeUp;
+    co_await fetchStavo(url, takeUp);
     cache.clear();
     showPage(MenuPage::home);
 }
@@ -134,14 +135,14 @@ QCoro::Task<> TopBarViewMdl::onLogoutPressed()
 {
     auto self = selfAs<TopBarViewMdl>();
     bool signedOut = false;
-    const auto auth = locate<AuthHelper>();
+    const auto auth = _services.auth;
     // Built before the co_await: see the README on GCC 12.
     std::function<void()> onLogoutSuccess = [&signedOut] { signedOut = true; };
     co_await auth->logout(std::move(onLogoutSuccess));
     if (!signedOut)
         co_return;
-    locate<TopBarHelper>()->toRefresh();
+    // The top bar follows the sign-out by itself (TopBarHelper).
     showPage(MenuPage::home);
-    const auto hotKeys = locate<HotKeyPlugin>();
+    const auto hotKeys = _services.hotKeys;
     co_await hotKeys->unregisterAll();
 }

@@ -11,18 +11,36 @@
 #include <functional>
 #include <memory>
 
+class AppConfigService;
+class AuthHelper;
+class EventTakeUp;
+class HotKeyPlugin;
+class RootLayoutPageHelper;
 class VersionService;
+struct EventRegistration;
 
 // The pages the top menu and the hot keys lead to.
 enum class MenuPage { home, sessionRoom, speaker, settings };
 
 // The top bar: title, menu for the sign-in state, display name. Its initialisation, after every
-// build, opens the main socket link anew and, while signed in, registers the hot keys.
+// build, opens the main socket link anew and, while signed in, registers the hot keys. It is
+// refreshed through TopBarHelper whenever the sign-in or the event changes.
 class TopBarViewMdl : public BaseViewMdl, public RefreshableTopBar {
     Q_OBJECT
 
 public:
-    explicit TopBarViewMdl(std::shared_ptr<VersionService> versionService);
+    struct Services {
+        std::shared_ptr<VersionService> versionService;
+        std::shared_ptr<AuthHelper> auth;
+        std::shared_ptr<AppConfigService> config;
+        std::shared_ptr<EventRegistration> registration;
+        std::shared_ptr<TopBarHelper> topBars;
+        std::shared_ptr<RootLayoutPageHelper> pageHelper;
+        std::shared_ptr<HotKeyPlugin> hotKeys;
+        std::shared_ptr<EventTakeUp> takeUp;
+    };
+
+    explicit TopBarViewMdl(Services services);
 
     // Set by the view: how to make each page the menu leads to.
     std::function<Page(MenuPage)> pages;
@@ -46,5 +64,5 @@ public:
     QCoro::Task<> onLogoutPressed();
 
 private:
-    std::shared_ptr<VersionService> _versionService;
+    Services _services;
 };

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// Every key of the program's own settings, in one place. The rest of the program reads and writes
+// them through the typed accessors of AppConfigService.
+namespace AppConfigKeys {
+inline const QString documentsPath = QStringLiteral("_applicationDocumentsDirectoryPath");
+inline const QString deviceUUID = QStringLiteral("_deviceUUID");
+inline const QString hostDirectory = QStringLiteral("hostDirectory");
+inline const QString appConfigUrl = QStringLiteral("appConfigUrl");
+inline const QString oAuthProviderUrl = QStringLiteral("oAuthProviderUrl");
+inline const QString appBucketPrefix = QStringLiteral("appBucketPrefix");
+inline const QString stavoUrl = QStringLiteral("stavoUrl");
+inline const QString eventId = QStringLiteral("eventID");
+inline const QString socketUrl = QStringLiteral("socketUrl");
+inline const QString languageCode = QStringLiteral("languageCode");
+inline const QString countryCode = QStringLiteral("countryCode");
+inline const QString oauthScopes = QStringLiteral("OAUTH_SCOPES");
+// The desktop values; every pair of it is also copied to the top level at start.
+inline const QString windows = QStringLiteral("windows");
+inline const QString oauthClientId = QStringLiteral("OAUTH_CLIENT_ID");
+inline const QString oauthClientSecret = QStringLiteral("OAUTH_CLIENT_SECRET");
+inline const QString oauthRedirectUri = QStringLiteral("OAUTH_REDIRECT_URI");
+} // namespace AppConfigKeys
