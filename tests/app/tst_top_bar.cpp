@@ -60,6 +60,16 @@ Page *homeContent(const RootLayout &root)
     return home ? qobject_cast<Page *>(home->content()) : nullptr;
 }
 
+// Shows the window's layout; its top bar once it is there (null when it never came).
+TopBar *showRootLayout(RootLayout &root)
+{
+    root.resize(1300, 700);
+    root.show();
+    TopBar *bar = nullptr;
+    QTest::qWaitFor([&] { return (bar = root.topBarArea()->findChild<TopBar *>()) != nullptr; });
+    return bar;
+}
+
 // A loopback address where nothing listens.
 QString deadAddress()
 {
@@ -213,10 +223,8 @@ private Q_SLOTS:
     {
         AppRegistry registry;
         RootLayout root;
-        root.resize(1300, 700);
-        root.show();
-        TopBar *bar = nullptr;
-        QTRY_VERIFY((bar = root.topBarArea()->findChild<TopBar *>()));
+        auto *bar = showRootLayout(root);
+        QVERIFY(bar);
         const auto status = bar->statusBar()->label();
         QTRY_COMPARE(status->text(), QStringLiteral("Please input eventID to use"));
         QTRY_VERIFY(homeContent<LoginPage>(root));
@@ -306,10 +314,8 @@ private Q_SLOTS:
         runTask(locate<EventTakeUp>()->takeUp(_servers->address("api") + QStringLiteral("/config/DEMO2026")), 10000);
         locate<AuthHelper>()->setAccessToken(QStringLiteral("token"));
         RootLayout root;
-        root.resize(1300, 700);
-        root.show();
-        TopBar *bar = nullptr;
-        QTRY_VERIFY((bar = root.topBarArea()->findChild<TopBar *>()));
+        auto *bar = showRootLayout(root);
+        QVERIFY(bar);
         QTRY_VERIFY(homeContent<FeaturePage>(root));
         QTRY_COMPARE(homeContent<FeaturePage>(root)->text(), QStringLiteral("Welcome to DEMO2026"));
 
