@@ -12,6 +12,7 @@
 #include "single_instance.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <cstdio>
@@ -24,10 +25,16 @@ QString currentUser()
     return user.isEmpty() ? qEnvironmentVariable("USERNAME") : user;
 }
 
+// Standard error reaches developers only (a Windows GUI program has none): the operator is told
+// in a message box, unless no display is available.
 void reportFailure(const QString &reason)
 {
     std::fprintf(stderr, "stavo: %s\n", qPrintable(reason));
     std::fflush(stderr);
+    const auto platform = QGuiApplication::platformName();
+    if (platform == QStringLiteral("offscreen") || platform == QStringLiteral("minimal"))
+        return;
+    QMessageBox::critical(nullptr, QStringLiteral("Stavo"), reason);
 }
 
 } // namespace
@@ -39,8 +46,15 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(STAVO_VERSION));
 
     SingleInstance instance(SingleInstance::keyFor(currentUser(), documentsFolder()));
-    if (!instance.claim())
+    switch (instance.claim()) {
+    case SingleInstance::Claim::claimed:
+        break;
+    case SingleInstance::Claim::alreadyRunning:
+        return 1; // the running instance shows itself
+    case SingleInstance::Claim::cannotLock:
+        reportFailure(QStringLiteral("cannot take the single-instance lock: ") + instance.errorString());
         return 1;
+    }
 
     ModuleLoader loader(ModuleLoader::defaultPath());
     const auto entry = loader.load();
