@@ -156,7 +156,7 @@ private Q_SLOTS:
             for (int bar = 0; bar < LoadingProgressWave::barCount; ++bar) {
                 const auto scale = LoadingProgressWave::barScale(bar, t);
                 QVERIFY(scale >= 0.4 - 1e-9 && scale <= 1.0 + 1e-9);
-                QCOMPARE(scale, LoadingProgressWave::barScale(bar, t + LoadingProgressWave::cycleMs)); // 1.2 s cycle
+                QCOMPARE(scale, LoadingProgressWave::barScale(bar, t + 1200)); // one cycle every 1.2 s
             }
         }
         QVERIFY(LoadingProgressWave::barScale(0, 300) != LoadingProgressWave::barScale(1, 300)); // a wave, not a pulse
