@@ -72,6 +72,40 @@ private Q_SLOTS:
         QCOMPARE(sessionRoom, 1);
     }
 
+    // What a sign-out and a new sign-in do: the same keys under new identifiers. Qt leaves two
+    // shortcuts on the same keys both silent, so a left-over one would disable the new one.
+    void hotKeysRegisteredAgainOnTheSameKeys()
+    {
+        QWidget window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ShortcutHotKeyPlugin hotKeys(&window);
+        QStringList fired;
+        hotKeys.registerHotKey(QStringLiteral("first-s"), QKeySequence(Qt::CTRL | Qt::Key_S), [&] { fired << QStringLiteral("first-s"); });
+        hotKeys.registerHotKey(QStringLiteral("first-u"), QKeySequence(Qt::CTRL | Qt::Key_U), [&] { fired << QStringLiteral("first-u"); });
+        QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(fired, QStringList{QStringLiteral("first-s")});
+
+        hotKeys.unregisterHotKey(QStringLiteral("first-s"));
+        hotKeys.unregisterHotKey(QStringLiteral("first-u"));
+        QCOMPARE(hotKeys.registeredCount(), 0);
+        QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(fired.size(), 1);
+
+        hotKeys.registerHotKey(QStringLiteral("second-s"), QKeySequence(Qt::CTRL | Qt::Key_S), [&] { fired << QStringLiteral("second-s"); });
+        hotKeys.registerHotKey(QStringLiteral("second-u"), QKeySequence(Qt::CTRL | Qt::Key_U), [&] { fired << QStringLiteral("second-u"); });
+        QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(&window, Qt::Key_U, Qt::ControlModifier);
+        QCOMPARE(fired, (QStringList{QStringLiteral("first-s"), QStringLiteral("second-s"), QStringLiteral("second-u")}));
+
+        // All of them away and the pair once more, as at every sign-in.
+        QCoro::waitFor(hotKeys.unregisterAll());
+        hotKeys.registerHotKey(QStringLiteral("third-s"), QKeySequence(Qt::CTRL | Qt::Key_S), [&] { fired << QStringLiteral("third-s"); });
+        QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(fired.last(), QStringLiteral("third-s"));
+        QCOMPARE(fired.size(), 4);
+    }
+
     void windowPluginsSetMinimumAndRestore()
     {
         QWidget window;
