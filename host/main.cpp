@@ -1,3 +1,4 @@
+#include "cursor_blink_timeout.h"
 #include "first_frame_probe.h"
 #include "host_window.h"
 #include "module_loader.h"
@@ -65,6 +66,7 @@ int main(int argc, char *argv[])
 
     HostWindow window;
     window.show();
+    CursorBlinkTimeout blinkTimeout;
 
     ModuleStart start;
     start.arguments = QApplication::arguments().mid(1);

@@ -1,3 +1,4 @@
+#include "cursor_blink_timeout.h"
 #include "plugins/connectivity_plugin.h"
 #include "plugins/hot_key_plugin.h"
 #include "plugins/permission_plugin.h"
@@ -5,7 +6,9 @@
 #include "plugins/window_front_plugin.h"
 #include "plugins/window_info_plugin.h"
 
+#include <QApplication>
 #include <QCoro/QCoroTask>
+#include <QLineEdit>
 #include <QTest>
 #include <QUuid>
 #include <QWidget>
@@ -104,6 +107,22 @@ private Q_SLOTS:
         QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(fired.last(), QStringLiteral("third-s"));
         QCOMPARE(fired.size(), 4);
+    }
+
+    void cursorStopsBlinkingWithoutInput()
+    {
+        QLineEdit field;
+        field.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&field));
+        const int flashTime = QApplication::cursorFlashTime();
+        QVERIFY(flashTime > 0);
+        CursorBlinkTimeout timeout(std::chrono::milliseconds(100));
+        QTRY_COMPARE(QApplication::cursorFlashTime(), 0);
+        QTest::keyClick(&field, Qt::Key_A);
+        QCOMPARE(QApplication::cursorFlashTime(), flashTime);
+        QTRY_COMPARE(QApplication::cursorFlashTime(), 0);
+        QTest::mouseClick(&field, Qt::LeftButton);
+        QCOMPARE(QApplication::cursorFlashTime(), flashTime);
     }
 
     void windowPluginsSetMinimumAndRestore()
