@@ -13,6 +13,7 @@
 #include "single_instance.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -45,6 +46,11 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Stavo"));
     QApplication::setApplicationVersion(QStringLiteral(STAVO_VERSION));
+    // Every window of the program, message boxes included, shows its icon.
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/stavo_%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
 
     SingleInstance instance(SingleInstance::keyFor(currentUser(), documentsFolder()));
     switch (instance.claim()) {

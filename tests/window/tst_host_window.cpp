@@ -111,6 +111,9 @@ private Q_SLOTS:
         QCOMPARE(field(sized, QStringLiteral("Height")), 720);
         QCOMPARE(field(sized, QStringLiteral("Width")), 1300);
         QCOMPARE(run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window}).trimmed(), QStringLiteral("Stavo"));
+        // The program's own icon, in the sizes task bars and switchers pick from.
+        const auto icons = run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_ICON")});
+        QVERIFY2(icons.contains(QStringLiteral("Icon (16 x 16)")) && icons.contains(QStringLiteral("Icon (128 x 128)")), qPrintable(icons.left(200)));
     }
 
     void secondStartRestoresTheFirstAndExitsWithOne()
