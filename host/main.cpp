@@ -1,3 +1,4 @@
+#include "cursor_blink_timeout.h"
 #include "first_frame_probe.h"
 #include "host_window.h"
 #include "module_loader.h"
@@ -12,6 +13,8 @@
 #include "single_instance.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <cstdio>
@@ -24,10 +27,16 @@ QString currentUser()
     return user.isEmpty() ? qEnvironmentVariable("USERNAME") : user;
 }
 
+// Standard error reaches developers only (a Windows GUI program has none): the operator is told
+// in a message box, unless no display is available.
 void reportFailure(const QString &reason)
 {
     std::fprintf(stderr, "stavo: %s\n", qPrintable(reason));
     std::fflush(stderr);
+    const auto platform = QGuiApplication::platformName();
+    if (platform == QStringLiteral("offscreen") || platform == QStringLiteral("minimal"))
+        return;
+    QMessageBox::critical(nullptr, QStringLiteral("Stavo"), reason);
 }
 
 } // namespace
@@ -37,10 +46,22 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Stavo"));
     QApplication::setApplicationVersion(QStringLiteral(STAVO_VERSION));
+    // Every window of the program, message boxes included, shows its icon.
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/stavo_%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
 
     SingleInstance instance(SingleInstance::keyFor(currentUser(), documentsFolder()));
-    if (!instance.claim())
+    switch (instance.claim()) {
+    case SingleInstance::Claim::claimed:
+        break;
+    case SingleInstance::Claim::alreadyRunning:
+        return 1; // the running instance shows itself
+    case SingleInstance::Claim::cannotLock:
+        reportFailure(QStringLiteral("cannot take the single-instance lock: ") + instance.errorString());
         return 1;
+    }
 
     ModuleLoader loader(ModuleLoader::defaultPath());
     const auto entry = loader.load();
@@ -51,6 +72,7 @@ int main(int argc, char *argv[])
 
     HostWindow window;
     window.show();
+    CursorBlinkTimeout blinkTimeout;
 
     ModuleStart start;
     start.arguments = QApplication::arguments().mid(1);

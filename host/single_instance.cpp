@@ -22,18 +22,18 @@ SingleInstance::SingleInstance(QString key)
     connect(&_server, &QLocalServer::newConnection, this, &SingleInstance::_onConnection);
 }
 
-bool SingleInstance::claim()
+SingleInstance::Claim SingleInstance::claim()
 {
     if (_askRunningToShow())
-        return false;
+        return Claim::alreadyRunning;
     if (_server.listen(_key))
-        return true;
+        return Claim::claimed;
     // Two starts at the same moment: the other one may have won the name in between.
     if (_askRunningToShow())
-        return false;
+        return Claim::alreadyRunning;
     // Nobody answers: the name is left over from a process that died. Take it over.
     QLocalServer::removeServer(_key);
-    return _server.listen(_key);
+    return _server.listen(_key) ? Claim::claimed : Claim::cannotLock;
 }
 
 bool SingleInstance::_askRunningToShow()

@@ -12,11 +12,17 @@ class SingleInstance : public QObject {
 public:
     static QString keyFor(const QString &user, const QString &documentsFolder);
 
+    enum class Claim {
+        claimed,
+        alreadyRunning, // another live instance holds the name; it has been asked to come to the front
+        cannotLock,     // the name cannot be taken for another reason: errorString() says which
+    };
+
     explicit SingleInstance(QString key);
 
-    // Claims the name for this process. false when another live instance holds it; that instance
-    // has then been asked to come to the front.
-    bool claim();
+    // Claims the name for this process.
+    Claim claim();
+    QString errorString() const { return _server.errorString(); }
 
 Q_SIGNALS:
     void showRequested();

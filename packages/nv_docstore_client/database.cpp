@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <map>
+
 namespace docstore {
 
 void Transaction::put(const QString &store, const Key &key, const Json &value)
@@ -139,8 +141,27 @@ void Database::transaction(const std::function<void(Transaction &)> &body)
 {
     Transaction transaction(*this);
     body(transaction);
-    if (!transaction._changes.empty())
-        _commit(transaction._changes, false);
+    // Changes that leave a record as it was are dropped: saving the same settings again at every
+    // start then writes nothing and waits for no disk.
+    std::map<std::pair<QString, Key>, std::optional<std::string>> pending;
+    std::vector<Transaction::Change> changes;
+    for (auto &change : transaction._changes) {
+        const auto id = std::make_pair(change.store, change.key);
+        const auto known = pending.find(id);
+        std::optional<std::string> current;
+        if (known != pending.end()) {
+            current = known->second;
+        } else if (const auto *records = _records(change.store)) {
+            if (const auto it = records->find(change.key); it != records->end())
+                current = it->second;
+        }
+        if (current == change.value)
+            continue;
+        pending[id] = change.value;
+        changes.push_back(std::move(change));
+    }
+    if (!changes.empty())
+        _commit(changes, false);
 }
 
 void Database::put(const QString &store, const Key &key, const Json &value)

@@ -33,7 +33,8 @@ public:
         co_return toVector(getApiresponse<T>(response, _factory).data);
     }
 
-    // GETs "<address>/<value>" when the query holds a value under `key`, else the address itself;
+    // GETs "<address>/<value>" (the value one encoded path segment) when the query holds a value
+    // under `key`, else the address itself;
     // the answer must hold exactly one record.
     QCoro::Task<T> fetchOne(std::optional<Q> query, QString key) override
     {
@@ -41,7 +42,7 @@ public:
         auto address = _url;
         for (const auto &[name, value] : params) {
             if (name == key) {
-                address += QLatin1Char('/') + value;
+                address += QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(value));
                 break;
             }
         }

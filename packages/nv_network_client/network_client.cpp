@@ -76,9 +76,10 @@ QCoro::Task<NetResponse> NetworkClient::request(QString url, RequestOptions opti
     if (!prepared.url.isValid() || prepared.url.scheme().isEmpty())
         throw HttpError(HttpError::Type::other, QStringLiteral("Invalid URL: %1").arg(url));
     if (!options.queryParameters.isEmpty()) {
+        // Encoded here: QUrlQuery would take "%41" for "A" and send "+", which servers read as a space.
         QUrlQuery query(prepared.url);
         for (const auto &[name, value] : options.queryParameters)
-            query.addQueryItem(name, value);
+            query.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(name)), QString::fromLatin1(QUrl::toPercentEncoding(value)));
         prepared.url.setQuery(query);
     }
     prepared.method = options.method;

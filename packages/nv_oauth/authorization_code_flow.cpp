@@ -6,6 +6,12 @@ int DesktopAuthorizationCodeFlow::localPort() const
     return redirect.port(redirect.scheme() == QStringLiteral("https") ? 443 : 80);
 }
 
+QString DesktopAuthorizationCodeFlow::redirectPath() const
+{
+    const auto path = QUrl(redirectUri).path();
+    return path.isEmpty() ? QStringLiteral("/") : path;
+}
+
 QUrl DesktopAuthorizationCodeFlow::authorizationAddress(const QByteArray &challenge) const
 {
     QString query = QStringLiteral("response_type=code");

@@ -19,6 +19,17 @@ QString textOf(const Json &map, const char *key)
     const auto it = map.find(key);
     return it != map.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
 }
+
+// The operator is told the whole address; the log gets it without its query.
+class LaunchFailure : public NvException {
+public:
+    explicit LaunchFailure(const QUrl &address)
+        : NvException(QStringLiteral("Could not launch ") + address.toString())
+        , logText(QStringLiteral("Could not launch ") + address.toString(QUrl::RemoveQuery))
+    {
+    }
+    QString logText;
+};
 } // namespace
 
 WindowsOAuthHelper::WindowsOAuthHelper(DesktopAuthorizationCodeFlow flow, QString logoutUrl, Platform platform)
@@ -32,6 +43,7 @@ QCoro::Task<QString> WindowsOAuthHelper::login()
 {
     std::optional<QString> token;
     QString failure;
+    QString logged;
     try {
         const auto answer = co_await _authorize();
         if (!answer || answer->empty())
@@ -43,13 +55,16 @@ QCoro::Task<QString> WindowsOAuthHelper::login()
         co_await _write(codeVerifierKey, textOf(*answer, "code_verifier"));
         co_await _write(accessTokenKey, access);
         token = access;
+    } catch (const LaunchFailure &e) {
+        failure = e.message();
+        logged = e.logText;
     } catch (const NvException &e) {
         failure = e.message();
     } catch (...) {
         failure = exceptionText(std::current_exception());
     }
     if (!token) {
-        qCWarning(lcOAuth).noquote() << "login failed:" << failure;
+        qCWarning(lcOAuth).noquote() << "login failed:" << (logged.isEmpty() ? failure : logged);
         throw ExceptionNotLogin(failure);
     }
     co_return *token;
@@ -69,16 +84,29 @@ QCoro::Task<std::optional<Json>> WindowsOAuthHelper::_authorize()
     const auto pkce = PkcePair::generate();
     const auto address = _flow.authorizationAddress(pkce.challenge);
 
-    // A listener of an earlier attempt is closed first.
-    if (_listener)
-        _listener->close();
-    _listener = std::make_unique<LoopbackListener>();
-    if (!_listener->listen(static_cast<quint16>(_flow.localPort())))
-        throw NvException(QStringLiteral("cannot listen on the redirect port %1").arg(_flow.localPort()));
-    if (!_platform.browser || !_platform.browser->openUrl(address))
-        throw NvException(QStringLiteral("Could not launch ") + address.toString());
-    const auto query = co_await _listener->waitForCode(_flow.authState);
-    _listener.reset();
+    // An earlier attempt that still waits ends with nothing. Its listener is taken out first: that
+    // attempt must not find it still in place and drop it while it closes.
+    if (const auto previous = std::exchange(_listener, nullptr))
+        previous->close();
+    const auto listener = std::make_shared<LoopbackListener>(_flow.redirectPath(), _flow.redirectTimeout);
+    _listener = listener;
+    std::optional<QUrlQuery> query;
+    std::exception_ptr failure;
+    try {
+        if (!listener->listen(static_cast<quint16>(_flow.localPort())))
+            throw NvException(QStringLiteral("cannot listen on the redirect port %1").arg(_flow.localPort()));
+        if (!_platform.browser || !_platform.browser->openUrl(address))
+            throw LaunchFailure(address);
+        query = co_await listener->waitForCode(_flow.authState);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    listener->close();
+    // A later attempt may have put its own listener in place meanwhile.
+    if (_listener == listener)
+        _listener.reset();
+    if (failure)
+        std::rethrow_exception(failure);
     if (!query)
         co_return std::nullopt;
     if (_platform.windowFront)

@@ -55,5 +55,6 @@ private:
     QString _logoutUrl;
     Platform _platform;
     NvConcurrencyService _concurrency;
-    std::unique_ptr<LoopbackListener> _listener;
+    // The listener of the attempt that waits, if any; each attempt also holds its own.
+    std::shared_ptr<LoopbackListener> _listener;
 };

@@ -40,6 +40,18 @@ struct StoredRecord : RepoData {
 };
 
 
+class CountingNetworkAccess : public QNetworkAccessManager {
+public:
+    int requests = 0;
+
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override
+    {
+        ++requests;
+        return QNetworkAccessManager::createRequest(op, request, data);
+    }
+};
+
 const char *remoteConfig = R"({"appBucketPrefix":"https://remote/","oAuthProviderUrl":"%1"})";
 const char *providerList = R"({"data":[{"provider":"Other","active":true,"x":1},{"provider":"Norvake","active":false,"x":2},)"
                             R"({"provider":"Norvake","active":true,"x":3,"tenantCode":"T1"}]})";
@@ -182,11 +194,25 @@ private Q_SLOTS:
         QCOMPARE(text(start(withRemote)->read(QStringLiteral("hostDirectory"))), QStringLiteral("stavo/db"));
     }
 
-    void emptyAssetAndStoreRequestNothing()
+    // Every request the configuration makes goes through the manager it is given.
+    void requestsOnlyWhatIsConfigured_data()
     {
-        HttpTestServer server;
-        auto service = start(std::nullopt);
-        QVERIFY(server.requests().isEmpty());
+        QTest::addColumn<std::optional<QString>>("assetText");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("empty asset and store") << std::optional<QString>() << 0;
+        QTest::newRow("asset without remote") << std::optional<QString>(QString::fromUtf8(asset)) << 0;
+        QTest::newRow("asset with remote") << std::optional<QString>(QString::fromUtf8(asset).replace(
+            QStringLiteral("\"hostDirectory\""), QStringLiteral("\"appConfigUrl\":\"http://127.0.0.1:9/x\",\"hostDirectory\"")))
+                                           << 1;
+    }
+
+    void requestsOnlyWhatIsConfigured()
+    {
+        QFETCH(std::optional<QString>, assetText);
+        QFETCH(int, requests);
+        auto http = std::make_shared<CountingNetworkAccess>();
+        auto service = start(assetText, http);
+        QCOMPARE(http->requests, requests);
         QVERIFY(service->deviceUUID());
     }
 

@@ -7,7 +7,10 @@
 
 #include <QTest>
 
+#include <ctime>
+
 namespace {
+
 
 Json parse(const char *text)
 {
@@ -32,6 +35,14 @@ class TestContentRecords : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Times are read and shown in local time: a zone far from UTC (UTC+8 all year) shows a
+    // confusion of the two.
+    void initTestCase()
+    {
+        qputenv("TZ", "Asia/Taipei");
+        tzset();
+    }
+
     void sessionTopicsComeBySequence()
     {
         const auto session = Session::read(parse(R"({"populateTopics":[{"id":"a","sequence":3},{"id":"b"},{"id":"c","sequence":1}]})"));
@@ -266,7 +277,8 @@ private Q_SLOTS:
     void chatAndStatusTexts()
     {
         const auto chat = Chat::fromJsonNew(parse(R"({"id":"srr1714550400000","from":"srr","content":"Hi","destinations":["hall-1"],"created":1714550400000})"));
-        QCOMPARE(chat.getCreated(), QDateTime::fromMSecsSinceEpoch(1714550400000).toString(QStringLiteral("MM-dd HH:mm")));
+        // 08:00 UTC is the afternoon in Taipei: shown in local time, on the 24-hour clock.
+        QCOMPARE(chat.getCreated(), QStringLiteral("05-01 16:00"));
         QVERIFY(chat.isSendFromSelf(QStringLiteral("srr")));
         QVERIFY(chat.newMessage(QStringLiteral("srr"), QStringLiteral("hall-1")));
         QCOMPARE(dump(chat.toJson()),

@@ -15,7 +15,10 @@
 #include "ui/root_layout/root_layout.h"
 #include "ui/root_layout/root_layout_body.h"
 
+#include <QAbstractEventDispatcher>
+#include <QEventLoop>
 #include <QLabel>
+#include <QTimer>
 #include <QTest>
 
 namespace {
@@ -49,6 +52,20 @@ protected:
 Page probePage()
 {
     return Page::of<ProbePage>(QStringLiteral("speaker"));
+}
+
+// How often the event loop woke up while it ran `ms` milliseconds, not counting the wake-up that
+// ends the run.
+int eventLoopWakeUps(int ms)
+{
+    QCoreApplication::processEvents(); // what was pending already
+    int wakeUps = 0;
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    const auto counting = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, &loop, [&wakeUps] { ++wakeUps; });
+    loop.exec();
+    QObject::disconnect(counting);
+    return std::max(0, wakeUps - 1);
 }
 
 RootLayoutBody *showBody(std::unique_ptr<RootLayout> &layout)
@@ -156,10 +173,27 @@ private Q_SLOTS:
             for (int bar = 0; bar < LoadingProgressWave::barCount; ++bar) {
                 const auto scale = LoadingProgressWave::barScale(bar, t);
                 QVERIFY(scale >= 0.4 - 1e-9 && scale <= 1.0 + 1e-9);
-                QCOMPARE(scale, LoadingProgressWave::barScale(bar, t + LoadingProgressWave::cycleMs)); // 1.2 s cycle
+                QCOMPARE(scale, LoadingProgressWave::barScale(bar, t + 1200)); // one cycle every 1.2 s
             }
         }
         QVERIFY(LoadingProgressWave::barScale(0, 300) != LoadingProgressWave::barScale(1, 300)); // a wave, not a pulse
+    }
+
+    // A page that holds a wave it does not show (the event-ID entry between checks) lets the
+    // program sleep; a shown wave animates.
+    void hiddenLoadingWaveDoesNotWakeTheProgram()
+    {
+        QWidget page;
+        auto *wave = new LoadingProgressWave(std::nullopt, &page);
+        wave->hide();
+        page.resize(400, 200);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(eventLoopWakeUps(500), 0);
+        wave->show();
+        QVERIFY(eventLoopWakeUps(500) > 0);
+        page.hide();
+        QCOMPARE(eventLoopWakeUps(500), 0);
     }
 
     void languageChangeRendersEveryScreenAtOnce()

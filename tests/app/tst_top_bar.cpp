@@ -171,9 +171,10 @@ private Q_SLOTS:
         QCOMPARE(locate<RootLayoutPageHelper>()->currentPage()->kind, QStringLiteral("speaker"));
 
         // Each initialisation registers the hot keys anew, replacing the previous pair.
+        const auto previousIds = registry.host.hotKeys->keys.keys();
         bar->rebuild();
-        QTest::qWait(200);
-        QCOMPARE(registry.host.hotKeys->registeredCount(), 2);
+        QTRY_VERIFY(registry.host.hotKeys->registeredCount() == 2 && !registry.host.hotKeys->keys.contains(previousIds.first())
+                    && !registry.host.hotKeys->keys.contains(previousIds.last()));
 
         // A lost link turns the bar red; the link comes back by itself.
         _servers->admin("sockets/drop");

@@ -1,3 +1,4 @@
+#include "cursor_blink_timeout.h"
 #include "plugins/connectivity_plugin.h"
 #include "plugins/hot_key_plugin.h"
 #include "plugins/permission_plugin.h"
@@ -5,7 +6,9 @@
 #include "plugins/window_front_plugin.h"
 #include "plugins/window_info_plugin.h"
 
+#include <QApplication>
 #include <QCoro/QCoroTask>
+#include <QLineEdit>
 #include <QTest>
 #include <QUuid>
 #include <QWidget>
@@ -70,6 +73,56 @@ private Q_SLOTS:
         QCOMPARE(hotKeys.registeredCount(), 0);
         QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(sessionRoom, 1);
+    }
+
+    // What a sign-out and a new sign-in do: the same keys under new identifiers. Qt leaves two
+    // shortcuts on the same keys both silent, so a left-over one would disable the new one.
+    void hotKeysRegisteredAgainOnTheSameKeys()
+    {
+        QWidget window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ShortcutHotKeyPlugin hotKeys(&window);
+        QStringList fired;
+        hotKeys.registerHotKey(QStringLiteral("first-s"), QKeySequence(Qt::CTRL | Qt::Key_S), [&] { fired << QStringLiteral("first-s"); });
+        hotKeys.registerHotKey(QStringLiteral("first-u"), QKeySequence(Qt::CTRL | Qt::Key_U), [&] { fired << QStringLiteral("first-u"); });
+        QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(fired, QStringList{QStringLiteral("first-s")});
+
+        hotKeys.unregisterHotKey(QStringLiteral("first-s"));
+        hotKeys.unregisterHotKey(QStringLiteral("first-u"));
+        QCOMPARE(hotKeys.registeredCount(), 0);
+        QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(fired.size(), 1);
+
+        hotKeys.registerHotKey(QStringLiteral("second-s"), QKeySequence(Qt::CTRL | Qt::Key_S), [&] { fired << QStringLiteral("second-s"); });
+        hotKeys.registerHotKey(QStringLiteral("second-u"), QKeySequence(Qt::CTRL | Qt::Key_U), [&] { fired << QStringLiteral("second-u"); });
+        QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(&window, Qt::Key_U, Qt::ControlModifier);
+        QCOMPARE(fired, (QStringList{QStringLiteral("first-s"), QStringLiteral("second-s"), QStringLiteral("second-u")}));
+
+        // All of them away and the pair once more, as at every sign-in.
+        QCoro::waitFor(hotKeys.unregisterAll());
+        hotKeys.registerHotKey(QStringLiteral("third-s"), QKeySequence(Qt::CTRL | Qt::Key_S), [&] { fired << QStringLiteral("third-s"); });
+        QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(fired.last(), QStringLiteral("third-s"));
+        QCOMPARE(fired.size(), 4);
+    }
+
+    void cursorStopsBlinkingWithoutInput()
+    {
+        QLineEdit field;
+        field.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&field));
+        const int flashTime = QApplication::cursorFlashTime();
+        QVERIFY(flashTime > 0);
+        CursorBlinkTimeout timeout(std::chrono::milliseconds(100));
+        QTRY_COMPARE(QApplication::cursorFlashTime(), 0);
+        QTest::keyClick(&field, Qt::Key_A);
+        QCOMPARE(QApplication::cursorFlashTime(), flashTime);
+        QTRY_COMPARE(QApplication::cursorFlashTime(), 0);
+        QTest::mouseClick(&field, Qt::LeftButton);
+        QCOMPARE(QApplication::cursorFlashTime(), flashTime);
     }
 
     void windowPluginsSetMinimumAndRestore()

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
 
@@ -25,11 +26,11 @@ private Q_SLOTS:
     {
         const auto key = freshKey();
         SingleInstance first(key);
-        QVERIFY(first.claim());
+        QCOMPARE(first.claim(), SingleInstance::Claim::claimed);
         QSignalSpy shown(&first, &SingleInstance::showRequested);
 
         SingleInstance second(key);
-        QVERIFY(!second.claim());
+        QCOMPARE(second.claim(), SingleInstance::Claim::alreadyRunning);
         QTRY_COMPARE(shown.count(), 1);
     }
 
@@ -42,11 +43,24 @@ private Q_SLOTS:
         stale.close();
 
         SingleInstance instance(key);
-        QVERIFY(instance.claim());
+        QCOMPARE(instance.claim(), SingleInstance::Claim::claimed);
         QSignalSpy shown(&instance, &SingleInstance::showRequested);
         SingleInstance later(key);
-        QVERIFY(!later.claim());
+        QCOMPARE(later.claim(), SingleInstance::Claim::alreadyRunning);
         QTRY_COMPARE(shown.count(), 1);
+    }
+
+    // A lock that cannot be had for another reason is not taken for a running instance.
+    void nameThatCannotBeTakenIsNotARunningInstance()
+    {
+        QTemporaryDir folder;
+        QFile plain(folder.filePath(QStringLiteral("plain-file")));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        // A full path whose folder is a file: no process, root or not, can listen there.
+        SingleInstance instance(plain.fileName() + QStringLiteral("/stavo-lock"));
+        QCOMPARE(instance.claim(), SingleInstance::Claim::cannotLock);
+        QVERIFY(!instance.errorString().isEmpty());
     }
 };
 

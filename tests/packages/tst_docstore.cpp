@@ -182,6 +182,33 @@ private Q_SLOTS:
         QCOMPARE(Database::open(path())->recordCount(QStringLiteral("other")), 1);
     }
 
+    // Saving what is stored already (the settings at every start) leaves the file untouched.
+    void changesThatChangeNothingAreNotWritten()
+    {
+        const auto db = Database::open(path());
+        db->transaction([](docstore::Transaction &t) {
+            t.put(QStringLiteral("stavo"), Key(QStringLiteral("x")), Json{{"a", 1}});
+            t.put(QStringLiteral("stavo"), Key(QStringLiteral("y")), Json::object());
+        });
+        const auto before = readFile(path());
+        const auto lines = db->lineCount();
+        db->transaction([](docstore::Transaction &t) {
+            t.put(QStringLiteral("stavo"), Key(QStringLiteral("x")), Json{{"a", 1}});
+            t.put(QStringLiteral("stavo"), Key(QStringLiteral("y")), Json::object());
+            t.remove(QStringLiteral("stavo"), Key(QStringLiteral("absent")));
+        });
+        db->put(QStringLiteral("stavo"), Key(QStringLiteral("x")), Json{{"a", 1}});
+        QCOMPARE(readFile(path()), before);
+        QCOMPARE(db->lineCount(), lines);
+        // Within one transaction each change is weighed against the one before it.
+        db->transaction([](docstore::Transaction &t) {
+            t.remove(QStringLiteral("stavo"), Key(QStringLiteral("x")));
+            t.put(QStringLiteral("stavo"), Key(QStringLiteral("x")), Json{{"a", 1}});
+        });
+        QCOMPARE(db->get(QStringLiteral("stavo"), Key(QStringLiteral("x"))), std::optional<Json>(Json{{"a", 1}}));
+        QCOMPARE(Database::open(path())->get(QStringLiteral("stavo"), Key(QStringLiteral("x"))), std::optional<Json>(Json{{"a", 1}}));
+    }
+
     void filtersSelectRecords_data()
     {
         QTest::addColumn<int>("filterIndex");

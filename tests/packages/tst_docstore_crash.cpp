@@ -7,7 +7,9 @@
 #include <QTest>
 
 // A writer committing and compacting in a loop is killed at random moments, many times over. Every
-// reopening must find exactly the state after some commit, never older than what was found before.
+// reopening must find exactly the state after some commit: never older than what was found before,
+// nor than the last commit the writer had reported done. The writer is killed after a random number
+// of reported commits, not after a time, so a slow machine tests as much as a fast one.
 class TestDocstoreCrash : public QObject {
     Q_OBJECT
 
@@ -24,7 +26,16 @@ private Q_SLOTS:
             QProcess writer;
             writer.start(QStringLiteral(CRASH_WRITER), {path});
             QVERIFY(writer.waitForStarted());
-            QTest::qSleep(random->bounded(2, 40));
+            const int wanted = random->bounded(1, 30);
+            int reports = 0;
+            qint64 reported = 0;
+            while (reports < wanted) {
+                QVERIFY2(writer.waitForReadyRead(30000), "the writer reported no commit");
+                while (writer.canReadLine()) {
+                    reported = writer.readLine().trimmed().toLongLong();
+                    ++reports;
+                }
+            }
             writer.kill();
             QVERIFY(writer.waitForFinished());
             QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
@@ -35,13 +46,13 @@ private Q_SLOTS:
                 found[key.text()] = value;
             const qint64 last = crashWorkload::lastCommit(found);
             QVERIFY2(last >= previous, qPrintable(QStringLiteral("round %1: %2 after %3").arg(round).arg(last).arg(previous)));
+            QVERIFY2(last >= reported, qPrintable(QStringLiteral("round %1: commit %2 was reported done, %3 found").arg(round).arg(reported).arg(last)));
             if (db->lineCount() < last)
                 ++compactionsSeen;
             QVERIFY2(found == crashWorkload::stateAfter(last), qPrintable(QStringLiteral("round %1: state is not that after commit %2").arg(round).arg(last)));
             previous = last;
         }
-        QVERIFY2(previous > 1000, "the writer committed too little to test anything");
-        QVERIFY(compactionsSeen > 0);
+        QVERIFY2(compactionsSeen > 0, "no compaction happened");
         qInfo("%d kills, %lld commits in all", kills, previous);
     }
 };

@@ -50,11 +50,14 @@ private Q_SLOTS:
     {
         EventBus bus;
         int later = 0;
+        int last = 0;
         EventBus::Subscription second;
         auto first = bus.on<Reply>([&](const Reply &) { second.cancel(); });
         second = bus.on<Reply>([&](const Reply &) { ++later; });
+        // Handlers run in the order they subscribed: once this one ran, the second had its turn.
+        auto third = bus.on<Reply>([&](const Reply &) { ++last; });
         bus.fire(Reply{1});
-        QTest::qWait(20);
+        QTRY_COMPARE(last, 1);
         QCOMPARE(later, 0);
     }
 

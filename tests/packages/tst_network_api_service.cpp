@@ -1,9 +1,11 @@
 #include "nv_network_client/network_api_service.h"
 #include "support/dev_servers.h"
 #include "support/fake_plugins.h"
+#include "support/http_test_server.h"
 #include "support/run_task.h"
 
 #include <QTest>
+#include <QUrlQuery>
 
 namespace {
 
@@ -84,6 +86,36 @@ private Q_SLOTS:
         } catch (const NvException &e) {
             QVERIFY(e.message().startsWith(QStringLiteral("data length > 1:")));
         }
+    }
+
+    // The request line itself: the development server filters on the query, so a wrong path would
+    // go unnoticed there. The identifier is one path segment, however it is spelled.
+    void fetchOneAsksForTheRecordsOwnPath_data()
+    {
+        QTest::addColumn<QString>("identifier");
+        QTest::newRow("plain") << QStringLiteral("s3");
+        QTest::newRow("free text") << QStringLiteral("a+b c%41/é&x=y");
+    }
+
+    void fetchOneAsksForTheRecordsOwnPath()
+    {
+        QFETCH(QString, identifier);
+        HttpTestServer server;
+        server.handler = [](const HttpTestServer::Request &) { return HttpTestServer::Answer{200, R"({"data":[{"_id":"s3"}]})"}; };
+        NetworkApiService<SessionRecord, Query> sessions(server.url(QStringLiteral("/api/sessions")), &session, _client);
+        Query query;
+        query.params = {{QStringLiteral("eventShortCode"), QStringLiteral("DEMO2026")}, {QStringLiteral("sessionId"), identifier}};
+        QCOMPARE(runTask(sessions.fetchOne(query, QStringLiteral("sessionId"))).id(), QStringLiteral("s3"));
+        const auto &request = server.received.last();
+        QCOMPARE(request.method, QByteArray("GET"));
+        const auto path = request.path.section(QLatin1Char('?'), 0, 0);
+        QVERIFY2(path.startsWith(QStringLiteral("/api/sessions/")), qPrintable(path));
+        const auto segment = path.mid(QStringLiteral("/api/sessions/").size());
+        QVERIFY(!segment.contains(QLatin1Char('/')));
+        QCOMPARE(QUrl::fromPercentEncoding(segment.toLatin1()), identifier);
+        const QUrlQuery sent(request.path.section(QLatin1Char('?'), 1));
+        QCOMPARE(sent.queryItemValue(QStringLiteral("sessionId"), QUrl::FullyDecoded), identifier);
+        QCOMPARE(request.headers.value("authorization"), QByteArray("Bearer ") + _token->token.toUtf8());
     }
 
     void saveAllPostsTheList()

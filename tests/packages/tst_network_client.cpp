@@ -50,6 +50,16 @@ Record record(const Json &json)
     return r;
 }
 
+// A query as a web server reads it: fields split at "&" and "=", "+" a space, then percent-decoded.
+QList<std::pair<QString, QString>> formFields(const QString &query)
+{
+    const auto decode = [](QString part) { return QUrl::fromPercentEncoding(part.replace(QLatin1Char('+'), QLatin1Char(' ')).toLatin1()); };
+    QList<std::pair<QString, QString>> fields;
+    for (const auto &field : query.split(QLatin1Char('&'), Qt::SkipEmptyParts))
+        fields.append({decode(field.section(QLatin1Char('='), 0, 0)), decode(field.section(QLatin1Char('='), 1))});
+    return fields;
+}
+
 NetResponse withBody(const char *body)
 {
     NetResponse response;
@@ -180,6 +190,9 @@ private Q_SLOTS:
         QTest::newRow("errors") << QByteArray(R"({"errors":{"message":"Not found here"}})") << QStringLiteral("Not found here");
         QTest::newRow("err") << QByteArray(R"({"err":{"message":"Broken"}})") << QStringLiteral("Broken");
         QTest::newRow("empty text") << QByteArray(R"({"errors":{"message":""}})") << QString();
+        QTest::newRow("message null, errors") << QByteArray(R"({"message":null,"errors":{"message":"Not found here"}})") << QStringLiteral("Not found here");
+        QTest::newRow("message a number, err") << QByteArray(R"({"message":4,"err":{"message":"Broken"}})") << QStringLiteral("Broken");
+        QTest::newRow("errors without text, err") << QByteArray(R"({"errors":{"message":null},"err":{"message":"Broken"}})") << QStringLiteral("Broken");
     }
 
     void errorTextsWithoutSignIn()
@@ -222,6 +235,21 @@ private Q_SLOTS:
                              {[](QUrl &url, QNetworkRequest &) { url.setQuery(url.query() + QStringLiteral("&tenantCode=T")); }});
         runTask(client.request(server.url(QStringLiteral("/x")), {.queryParameters = {{QStringLiteral("a"), QStringLiteral("1")}}}));
         QCOMPARE(server.received.last().path, QStringLiteral("/x?a=1&tenantCode=T"));
+    }
+
+    // Free text, as the speaker search sends it, arrives as typed.
+    void queryValuesArriveAsTyped()
+    {
+        const auto typed = QStringLiteral("a+b c%41/é&x=y");
+        HttpTestServer server;
+        server.handler = [](const HttpTestServer::Request &) { return HttpTestServer::Answer{200, "{}"}; };
+        NetworkClient client(_connectivity);
+        runTask(client.request(server.url(QStringLiteral("/api/registrations")),
+                               {.queryParameters = {{QStringLiteral("name"), typed}, {QStringLiteral("eventShortCode"), QStringLiteral("DEMO")}}}));
+        const auto target = server.received.last().path;
+        QCOMPARE(target.section(QLatin1Char('?'), 0, 0), QStringLiteral("/api/registrations"));
+        QCOMPARE(formFields(target.section(QLatin1Char('?'), 1)),
+                 (QList<std::pair<QString, QString>>{{QStringLiteral("name"), typed}, {QStringLiteral("eventShortCode"), QStringLiteral("DEMO")}}));
     }
 
     void envelopes()

@@ -1,12 +1,15 @@
 #include "nv_oauth/authorization_code_flow.h"
 #include "nv_oauth/jwt.h"
 #include "nv_oauth/loopback_listener.h"
+#include "nv_exception/nv_exception.h"
 #include "nv_oauth/pkce.h"
 #include "support/run_task.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 namespace {
@@ -22,14 +25,19 @@ struct Answer {
     QByteArray body;
 };
 
-// Sends the browser's redirect to the listener and, once the listener has answered, returns it.
-Answer redirect(QNetworkAccessManager &http, quint16 port, const QString &query, const QString &host = QStringLiteral("127.0.0.1"))
+Answer get(QNetworkAccessManager &http, const QString &address)
 {
-    std::unique_ptr<QNetworkReply> reply(http.get(QNetworkRequest(QUrl(QStringLiteral("http://%1:%2/oauth/callback?%3").arg(host).arg(port).arg(query)))));
+    std::unique_ptr<QNetworkReply> reply(http.get(QNetworkRequest(QUrl(address))));
     QDeadlineTimer deadline(5000);
     while (!reply->isFinished() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
     return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+}
+
+// Sends the browser's redirect to the listener and, once the listener has answered, returns it.
+Answer redirect(QNetworkAccessManager &http, quint16 port, const QString &query, const QString &host = QStringLiteral("127.0.0.1"))
+{
+    return get(http, QStringLiteral("http://%1:%2/oauth/callback?%3").arg(host).arg(port).arg(query));
 }
 
 } // namespace
@@ -102,7 +110,7 @@ private Q_SLOTS:
 
     void listenerTakesTheRedirectOnLoopbackOnly()
     {
-        LoopbackListener listener;
+        LoopbackListener listener(QStringLiteral("/oauth/callback"));
         QVERIFY(listener.listen(0));
         QVERIFY(listener.isListening());
         QNetworkAccessManager http;
@@ -113,25 +121,65 @@ private Q_SLOTS:
         const auto query = runTask(std::move(waiting));
         QVERIFY(query);
         QCOMPARE(query->queryItemValue(QStringLiteral("code")), QStringLiteral("abc"));
-        QVERIFY(!listener.isListening()); // closed after the first request
+        QVERIFY(!listener.isListening()); // closed after the redirect
+    }
+
+    // Browsers open connections ahead of time and ask for an icon before the redirect comes.
+    void listenerAnswersEveryConnectionUntilTheRedirect()
+    {
+        LoopbackListener listener(QStringLiteral("/oauth/callback"));
+        QVERIFY(listener.listen(0));
+        auto waiting = listener.waitForCode(QStringLiteral("expected"));
+        QTcpSocket silent;
+        silent.connectToHost(QHostAddress::LocalHost, listener.port());
+        QVERIFY(silent.waitForConnected(5000));
+        QNetworkAccessManager http;
+        const auto base = QStringLiteral("http://127.0.0.1:%1").arg(listener.port());
+        QCOMPARE(get(http, base + QStringLiteral("/favicon.ico")).status, 404);
+        QCOMPARE(get(http, base + QStringLiteral("/oauth/callback")).status, 404); // neither "code" nor "error"
+        QCOMPARE(get(http, base + QStringLiteral("/elsewhere?code=abc&state=expected")).status, 404);
+        QVERIFY(listener.isListening());
+        QCOMPARE(redirect(http, listener.port(), QStringLiteral("code=abc&state=expected")).status, 200);
+        const auto query = runTask(std::move(waiting));
+        QVERIFY(query);
+        QCOMPARE(query->queryItemValue(QStringLiteral("code")), QStringLiteral("abc"));
+        // The connection that never sent anything is closed with the listener.
+        QTRY_COMPARE(silent.state(), QAbstractSocket::UnconnectedState);
     }
 
     void wrongStateOrNoCodeYieldsNothing_data()
     {
         QTest::addColumn<QString>("query");
         QTest::newRow("other state") << QStringLiteral("code=abc&state=forged");
-        QTest::newRow("no code") << QStringLiteral("error=access_denied&state=expected");
+        QTest::newRow("no state") << QStringLiteral("code=abc");
+        QTest::newRow("error") << QStringLiteral("error=access_denied&state=expected");
     }
 
     void wrongStateOrNoCodeYieldsNothing()
     {
         QFETCH(QString, query);
-        LoopbackListener listener;
+        LoopbackListener listener(QStringLiteral("/oauth/callback"));
         QVERIFY(listener.listen(0));
         QNetworkAccessManager http;
         auto waiting = listener.waitForCode(QStringLiteral("expected"));
         QCOMPARE(redirect(http, listener.port(), query).status, 400);
         QVERIFY(!runTask(std::move(waiting)));
+        QVERIFY(!listener.isListening());
+    }
+
+    void noRedirectInTimeFailsAndFreesThePort()
+    {
+        LoopbackListener listener(QStringLiteral("/oauth/callback"), std::chrono::milliseconds(300));
+        QVERIFY(listener.listen(0));
+        const auto port = listener.port();
+        try {
+            runTask(listener.waitForCode(QStringLiteral("s")));
+            QFAIL("the wait did not end");
+        } catch (const NvException &e) {
+            QCOMPARE(e.message(), QStringLiteral("The browser did not return from the sign-in page within 0.3 seconds"));
+        }
+        QTcpServer again;
+        QVERIFY(again.listen(QHostAddress::LocalHost, port));
     }
 
     void closingEndsTheWait()
@@ -141,6 +189,23 @@ private Q_SLOTS:
         auto waiting = listener.waitForCode(QStringLiteral("s"));
         listener.close();
         QVERIFY(!runTask(std::move(waiting)));
+    }
+
+    // The waiter may drop the listener as soon as it resumes.
+    void waiterMayDestroyTheListener()
+    {
+        auto listener = std::make_shared<LoopbackListener>(QStringLiteral("/oauth/callback"));
+        QVERIFY(listener->listen(0));
+        auto drop = [](std::shared_ptr<LoopbackListener> *owner) -> QCoro::Task<bool> {
+            auto query = co_await (*owner)->waitForCode(QStringLiteral("expected"));
+            owner->reset();
+            co_return query.has_value();
+        };
+        auto waiting = drop(&listener);
+        QNetworkAccessManager http;
+        QCOMPARE(redirect(http, listener->port(), QStringLiteral("code=abc&state=expected")).status, 200);
+        QVERIFY(runTask(std::move(waiting)));
+        QVERIFY(!listener);
     }
 };
 

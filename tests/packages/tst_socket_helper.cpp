@@ -207,8 +207,8 @@ private Q_SLOTS:
     {
         QStringList events;
         auto link = connectedLink(address(), QStringLiteral("d"), &events);
-        int updates = 0;
-        link->on(QStringLiteral("topic:update"), [&updates](const Json &) { ++updates; });
+        QList<Json> updates;
+        link->on(QStringLiteral("topic:update"), [&updates](const Json &update) { updates << update.value("payload", Json()); });
         link->roomJoin({QStringLiteral("Hall C")});
         QTRY_COMPARE(link->joinedRooms.size(), 1);
 
@@ -222,12 +222,15 @@ private Q_SLOTS:
         auto other = connectedLink(address(), QStringLiteral("e"));
         SocketNotificationPayload payload;
         payload.destinations = {QStringLiteral("Hall C")};
-        payload.payload = Json::array();
+        payload.payload = Json::array({1});
         payload.socketEvent = QStringLiteral("topic:update");
         other->notification(payload);
-        QTRY_COMPARE(updates, 1);
-        QTest::qWait(200);
-        QCOMPARE(updates, 1);
+        // A second notification behind the first on the same link: a doubled listener would have
+        // taken the first twice by the time the second arrives.
+        payload.payload = Json::array({2});
+        other->notification(payload);
+        QTRY_COMPARE(updates.size(), 2);
+        QCOMPARE(updates, (QList<Json>{Json::array({1}), Json::array({2})}));
     }
 };
 

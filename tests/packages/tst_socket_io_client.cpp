@@ -35,6 +35,7 @@ public:
         _server.listen(QHostAddress::LocalHost);
         QObject::connect(&_server, &QWebSocketServer::newConnection, this, [this] {
             client = _server.nextPendingConnection();
+            client->setParent(this); // the server hands its sockets over to the caller
             ++connections;
             client->sendTextMessage(QStringLiteral(R"(0{"sid":"e1","upgrades":[],"pingInterval":100,"pingTimeout":100,"maxPayload":100000})"));
             QObject::connect(client, &QWebSocket::textMessageReceived, this, [this](const QString &text) {

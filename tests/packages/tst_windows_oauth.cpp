@@ -4,7 +4,10 @@
 #include "support/fake_plugins.h"
 #include "support/run_task.h"
 
+#include <QRegularExpression>
+#include <QTcpServer>
 #include <QTest>
+#include <QUrlQuery>
 
 namespace {
 
@@ -17,12 +20,16 @@ public:
         opened << url;
         if (refuse)
             return false;
+        if (opened.size() <= ignoredOpens)
+            return true; // the operator has not finished in the browser yet
         QNetworkRequest request(url);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         auto *reply = _http.get(request);
         QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] {
             reply->deleteLater();
-            const QUrl location(QString::fromLatin1(reply->rawHeader("Location")));
+            auto location = QUrl(QString::fromLatin1(reply->rawHeader("Location")));
+            if (alterRedirect)
+                location = alterRedirect(location);
             if (location.isValid())
                 QObject::connect(_http.get(QNetworkRequest(location)), &QNetworkReply::finished, &_http, [] {});
         });
@@ -31,6 +38,8 @@ public:
 
     QList<QUrl> opened;
     bool refuse = false;
+    int ignoredOpens = 0;
+    std::function<QUrl(QUrl)> alterRedirect;
 
 private:
     QNetworkAccessManager _http;
@@ -46,7 +55,7 @@ class TestWindowsOAuth : public QObject {
     std::shared_ptr<RedirectFollowingBrowser> _browser;
     std::shared_ptr<FakeWindowFront> _front;
 
-    std::shared_ptr<WindowsOAuthHelper> helper() const
+    DesktopAuthorizationCodeFlow flow() const
     {
         DesktopAuthorizationCodeFlow flow;
         flow.authorizationUrl = _servers->address("authorize");
@@ -55,8 +64,24 @@ class TestWindowsOAuth : public QObject {
         flow.redirectUri = QStringLiteral("http://127.0.0.1:47891/oauth/callback");
         flow.scopes = {QStringLiteral("openid"), QStringLiteral("profile")};
         flow.deviceUUID = QStringLiteral("device-1");
-        return std::make_shared<WindowsOAuthHelper>(flow, _servers->address("revoke"),
+        return flow;
+    }
+
+    std::shared_ptr<WindowsOAuthHelper> helper(std::optional<DesktopAuthorizationCodeFlow> codeFlow = {}, std::optional<QString> logoutUrl = {}) const
+    {
+        return std::make_shared<WindowsOAuthHelper>(codeFlow.value_or(flow()), logoutUrl.value_or(_servers->address("revoke")),
                                                     WindowsOAuthHelper::Platform{_storage, _browser, _front});
+    }
+
+    // The failure's message when the sign-in fails as it should.
+    static QString loginFailure(std::shared_ptr<WindowsOAuthHelper> oauth)
+    {
+        try {
+            runTask(oauth->login(), 15000);
+        } catch (const ExceptionNotLogin &e) {
+            return e.message();
+        }
+        return QStringLiteral("(signed in)");
     }
 
     QCoro::Task<int> profileStatus(std::shared_ptr<AccessTokenSource> tokens)
@@ -133,16 +158,114 @@ private Q_SLOTS:
         QCOMPARE(tokens[0], tokens[1]);
     }
 
+    // "Login" pressed again while the browser has not come back yet: the earlier attempts end,
+    // the last one signs in.
+    void loginPressedAgainWhileWaiting_data()
+    {
+        QTest::addColumn<int>("presses");
+        QTest::newRow("two") << 2;
+        QTest::newRow("three") << 3;
+    }
+
+    void loginPressedAgainWhileWaiting()
+    {
+        QFETCH(int, presses);
+        _browser->ignoredOpens = presses - 1;
+        const auto oauth = helper();
+        std::vector<QCoro::Task<QString>> earlier;
+        for (int i = 1; i < presses; ++i)
+            earlier.push_back(oauth->login());
+        const auto token = runTask(oauth->login(), 15000);
+        QCOMPARE(_storage->values.value(WindowsOAuthHelper::accessTokenKey), token);
+        for (auto &attempt : earlier)
+            QVERIFY_THROWS_EXCEPTION(ExceptionNotLogin, runTask(std::move(attempt)));
+        QCOMPARE(_browser->opened.size(), presses);
+        QCOMPARE(_front->calls, 1);
+        QCOMPARE(_storage->values.value(WindowsOAuthHelper::accessTokenKey), token);
+    }
+
+    void failuresOfSignIn_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("browser cannot be launched") << QStringLiteral("Could not launch ");
+        QTest::newRow("redirect port in use") << QStringLiteral("cannot listen on the redirect port 47891");
+        QTest::newRow("redirect with another state") << QStringLiteral("authorization failed");
+        QTest::newRow("token answer without access_token") << QStringLiteral("get accessToken by response failed");
+    }
+
     void failuresOfSignIn()
     {
-        _browser->refuse = true;
-        QVERIFY_THROWS_EXCEPTION(ExceptionNotLogin, runTask(helper()->login()));
+        QFETCH(QString, failure);
+        const QString row = QString::fromLatin1(QTest::currentDataTag());
+        QTcpServer occupant;
+        if (row == QStringLiteral("browser cannot be launched")) {
+            _browser->refuse = true;
+            // The operator is told the whole address; the log holds it without its query.
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^login failed: Could not launch http://[^?]+/authorize$")));
+        }
+        if (row == QStringLiteral("redirect port in use"))
+            QVERIFY(occupant.listen(QHostAddress::LocalHost, 47891));
+        // A redirect that does not come from this attempt's authorisation page.
+        if (row == QStringLiteral("redirect with another state"))
+            _browser->alterRedirect = [](QUrl location) {
+                QUrlQuery query(location);
+                query.removeAllQueryItems(QStringLiteral("state"));
+                query.addQueryItem(QStringLiteral("state"), QStringLiteral("forged"));
+                location.setQuery(query);
+                return location;
+            };
+        // The provider refuses a code it never issued: its answer is an error object.
+        if (row == QStringLiteral("token answer without access_token"))
+            _browser->alterRedirect = [](QUrl location) {
+                QUrlQuery query(location);
+                query.removeAllQueryItems(QStringLiteral("code"));
+                query.addQueryItem(QStringLiteral("code"), QStringLiteral("never-issued"));
+                location.setQuery(query);
+                return location;
+            };
+        QVERIFY(loginFailure(helper()).startsWith(failure));
         QVERIFY(_storage->values.isEmpty());
     }
 
-    void renewalWithoutRefreshTokenFails()
+    void signOutRefusedKeepsTheTokens()
     {
-        QVERIFY_THROWS_EXCEPTION(ExceptionOAuthRenew, runTask(helper()->renew()));
+        // The logout endpoint answers 404.
+        const auto oauth = helper(flow(), _servers->address("api") + QStringLiteral("/no-such-endpoint"));
+        const auto token = runTask(oauth->login(), 15000);
+        QVERIFY_THROWS_EXCEPTION(ExceptionTokenLogout, runTask(oauth->logout()));
+        QCOMPARE(_storage->values.value(WindowsOAuthHelper::accessTokenKey), token);
+        QVERIFY(_storage->values.contains(WindowsOAuthHelper::refreshTokenKey));
+        QCOMPARE(runTask(oauth->getAccessToken()), token);
+    }
+
+    void renewalFailures_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("withDevice");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no refresh token") << false << true << QStringLiteral("MessageException: ");
+        QTest::newRow("no device identifier") << true << false << QStringLiteral("Exception: deviceUUID is null");
+    }
+
+    void renewalFailures()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(bool, withDevice);
+        QFETCH(QString, message);
+        auto codeFlow = flow();
+        if (!withDevice)
+            codeFlow.deviceUUID.reset();
+        const auto oauth = helper(codeFlow);
+        if (signedIn)
+            runTask(oauth->login(), 15000);
+        const auto stored = _storage->values;
+        try {
+            runTask(oauth->renew());
+            QFAIL("the renewal succeeded");
+        } catch (const ExceptionOAuthRenew &e) {
+            QCOMPARE(e.message(), message);
+        }
+        QCOMPARE(_storage->values, stored);
     }
 };
 

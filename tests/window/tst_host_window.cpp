@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace {
 
 QString run(const QString &program, const QStringList &arguments)
@@ -27,10 +30,13 @@ int field(const QString &text, const QString &name)
 // The program under test, with its own documents folder (which keys the single-instance lock).
 class Stavo {
 public:
-    explicit Stavo(const QString &documents, const QString &executable = qEnvironmentVariable("STAVO_EXECUTABLE"))
+    explicit Stavo(const QString &documents, const QString &executable = qEnvironmentVariable("STAVO_EXECUTABLE"),
+                   const QHash<QString, QString> &variables = {})
     {
         auto environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("STAVO_DOCUMENTS_DIR"), documents);
+        for (auto it = variables.begin(); it != variables.end(); ++it)
+            environment.insert(it.key(), it.value());
         process.setProcessEnvironment(environment);
         process.start(executable, {});
     }
@@ -71,6 +77,17 @@ class TestHostWindow : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The program deletes stored tokens when it shows the login page: it must never meet the
+    // keyring or the home folder of whoever runs the tests.
+    void initTestCase()
+    {
+        QVERIFY2(qEnvironmentVariableIsSet("STAVO_IN_KEYRING_SESSION"), "not on a private session bus");
+        const auto *account = getpwuid(getuid());
+        QVERIFY(account);
+        QVERIFY2(QDir(QDir::homePath()).canonicalPath() != QDir(QString::fromLocal8Bit(account->pw_dir)).canonicalPath(),
+                 "HOME is the account's own home folder");
+    }
+
     void windowTitleGeometryAndMinimumSize()
     {
         QTemporaryDir documents;
@@ -94,6 +111,9 @@ private Q_SLOTS:
         QCOMPARE(field(sized, QStringLiteral("Height")), 720);
         QCOMPARE(field(sized, QStringLiteral("Width")), 1300);
         QCOMPARE(run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window}).trimmed(), QStringLiteral("Stavo"));
+        // The program's own icon, in the sizes task bars and switchers pick from.
+        const auto icons = run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_ICON")});
+        QVERIFY2(icons.contains(QStringLiteral("Icon (16 x 16)")) && icons.contains(QStringLiteral("Icon (128 x 128)")), qPrintable(icons.left(200)));
     }
 
     void secondStartRestoresTheFirstAndExitsWithOne()
@@ -103,8 +123,8 @@ private Q_SLOTS:
         const auto window = first.window();
         QVERIFY(!window.isEmpty());
 
-        run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), window});
-        QTRY_VERIFY(windowState(window).contains(QStringLiteral("Iconic")));
+        // Asked again until it takes: the window manager ignores the request until it manages the window.
+        QTRY_VERIFY((run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), window}), windowState(window).contains(QStringLiteral("Iconic"))));
 
         Stavo second(documents.path());
         QVERIFY(second.process.waitForFinished(10000));
@@ -134,16 +154,27 @@ private Q_SLOTS:
         QCOMPARE(stavo.process.exitCode(), 0);
     }
 
-    void moduleThatCannotBeLoadedExitsWithOne_data()
+    // A failure before the window exists is told in a message box as well as on standard error:
+    // a program started from the desktop has no console.
+    void startFailuresAreShownAndExitWithOne_data()
     {
         QTest::addColumn<QByteArray>("module");
-        QTest::newRow("missing") << QByteArray();
-        QTest::newRow("not a library") << QByteArray("this is not a shared library");
+        QTest::addColumn<bool>("lockFolderIsAFile");
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<QString>("reason");
+        const auto notLoaded = QStringLiteral("stavo: cannot load the application module");
+        QTest::newRow("module missing") << QByteArray() << false << QString() << notLoaded;
+        QTest::newRow("module not a library") << QByteArray("this is not a shared library") << false << QString() << notLoaded;
+        QTest::newRow("module missing, no display") << QByteArray() << false << QStringLiteral("offscreen") << notLoaded;
+        QTest::newRow("lock cannot be taken") << QByteArray() << true << QString() << QStringLiteral("stavo: cannot take the single-instance lock");
     }
 
-    void moduleThatCannotBeLoadedExitsWithOne()
+    void startFailuresAreShownAndExitWithOne()
     {
         QFETCH(QByteArray, module);
+        QFETCH(bool, lockFolderIsAFile);
+        QFETCH(QString, platform);
+        QFETCH(QString, reason);
         QTemporaryDir install;
         const auto executable = install.filePath(QStringLiteral("stavo"));
         QVERIFY(QFile::copy(qEnvironmentVariable("STAVO_EXECUTABLE"), executable));
@@ -153,12 +184,28 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(module);
         }
+        QHash<QString, QString> variables;
+        if (!platform.isEmpty())
+            variables.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        if (lockFolderIsAFile) {
+            // The lock's name lives in the temporary folder; here that is a file.
+            QFile file(install.filePath(QStringLiteral("not-a-folder")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            variables.insert(QStringLiteral("TMPDIR"), file.fileName());
+        }
         QTemporaryDir documents;
-        Stavo stavo(documents.path(), executable);
+        Stavo stavo(documents.path(), executable, variables);
+        if (platform.isEmpty()) {
+            const auto box = stavo.window();
+            QVERIFY2(!box.isEmpty(), "no message box appeared");
+            QVERIFY(stavo.process.state() != QProcess::NotRunning); // waits for the operator
+            run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), box});
+            run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("Return")});
+        }
         QVERIFY(stavo.process.waitForFinished(10000));
         QCOMPARE(stavo.process.exitCode(), 1);
         const auto errors = QString::fromLocal8Bit(stavo.process.readAllStandardError());
-        QVERIFY2(errors.contains(QStringLiteral("stavo: cannot load the application module")), qPrintable(errors));
+        QVERIFY2(errors.contains(reason), qPrintable(errors));
     }
 };
 

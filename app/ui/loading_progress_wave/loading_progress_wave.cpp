@@ -20,7 +20,18 @@ LoadingProgressWave::LoadingProgressWave(std::optional<QColor> color, QWidget *p
     _clock.start();
     _frames.setInterval(frameMs);
     connect(&_frames, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+}
+
+void LoadingProgressWave::showEvent(QShowEvent *event)
+{
     _frames.start();
+    QWidget::showEvent(event);
+}
+
+void LoadingProgressWave::hideEvent(QHideEvent *event)
+{
+    _frames.stop();
+    QWidget::hideEvent(event);
 }
 
 QSize LoadingProgressWave::sizeHint() const

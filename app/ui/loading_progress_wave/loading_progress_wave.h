@@ -8,7 +8,8 @@
 #include <optional>
 
 // The loading indicator of the program's pages: a centred wave of three bars, 30 pixels high,
-// one cycle every 1.2 seconds, in the given colour or the theme's primary colour.
+// one cycle every 1.2 seconds, in the given colour or the theme's primary colour. It animates only
+// while shown: a hidden one must not wake the program.
 class LoadingProgressWave : public QWidget {
     Q_OBJECT
 
@@ -26,6 +27,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     QColor _color;
