@@ -45,6 +45,18 @@ private:
     QNetworkAccessManager _http;
 };
 
+// A redirect as someone else would have it sent: one query item replaced.
+std::function<QUrl(QUrl)> replacingQueryItem(QString name, QString value)
+{
+    return [name, value](QUrl location) {
+        QUrlQuery query(location);
+        query.removeAllQueryItems(name);
+        query.addQueryItem(name, value);
+        location.setQuery(query);
+        return location;
+    };
+}
+
 } // namespace
 
 class TestWindowsOAuth : public QObject {
@@ -207,22 +219,10 @@ private Q_SLOTS:
             QVERIFY(occupant.listen(QHostAddress::LocalHost, 47891));
         // A redirect that does not come from this attempt's authorisation page.
         if (row == QStringLiteral("redirect with another state"))
-            _browser->alterRedirect = [](QUrl location) {
-                QUrlQuery query(location);
-                query.removeAllQueryItems(QStringLiteral("state"));
-                query.addQueryItem(QStringLiteral("state"), QStringLiteral("forged"));
-                location.setQuery(query);
-                return location;
-            };
+            _browser->alterRedirect = replacingQueryItem(QStringLiteral("state"), QStringLiteral("forged"));
         // The provider refuses a code it never issued: its answer is an error object.
         if (row == QStringLiteral("token answer without access_token"))
-            _browser->alterRedirect = [](QUrl location) {
-                QUrlQuery query(location);
-                query.removeAllQueryItems(QStringLiteral("code"));
-                query.addQueryItem(QStringLiteral("code"), QStringLiteral("never-issued"));
-                location.setQuery(query);
-                return location;
-            };
+            _browser->alterRedirect = replacingQueryItem(QStringLiteral("code"), QStringLiteral("never-issued"));
         QVERIFY(loginFailure(helper()).startsWith(failure));
         QVERIFY(_storage->values.isEmpty());
     }
