@@ -12,6 +12,7 @@
 #include "core/models/session.h"
 #include "core/models/topic.h"
 #include "core/utilities/auth_helper.h"
+#include "core/utilities/download_file_helper.h"
 #include "core/utilities/mime_helper.h"
 #include "core/utilities/registered_sign_in.h"
 #include "core/utilities/root_layout_page_helper.h"
@@ -62,6 +63,11 @@ QCoro::Task<> setupLocator()
     const auto config = co_await setupAppConfig(documentsFolder());
     // 3
     co_await setupDocstore<Stavo, StavoQuery>(QStringLiteral("stavo"), &Stavo::read);
+    // 4 (the event configuration is registered next: it is looked up when needed)
+    co_await setup<DownloadFileHelper>([] {
+        return std::make_shared<DownloadFileHelper>(locate<AppConfigService>(), [] { return std::shared_ptr<const Stavo>(locate<Stavo>()); },
+                                                    locate<BrowserPlugin>());
+    });
     // 5
     co_await setup<Stavo>(make<Stavo>(), {.afterRegisterSingleton = loadStoredStavo});
     // 6

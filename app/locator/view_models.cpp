@@ -1,6 +1,7 @@
 #include "view_models.h"
 
 #include "base_and_locator/locator.h"
+#include "ui/download_status/download_status_view_mdl.h"
 #include "ui/feature_page/feature_page_view_mdl.h"
 #include "nv_config/nv_config_view_mdl.h"
 #include "nv_status_bar/nv_status_bar_helper.h"
@@ -28,6 +29,7 @@ void setupViewModels()
     factory<LoginPageViewMdl>();
     Locator::instance().registerFactory<TopBarViewMdl>([] { return std::make_shared<TopBarViewMdl>(locate<VersionService>()); });
     Locator::instance().registerFactory<NvStatusBarViewmdl>([] { return std::make_shared<NvStatusBarViewmdl>(locate<NvStatusBarHelper>()); });
+    factory<DownloadStatusViewMdl>();
     factory<RootLayoutBodyViewMdl>();
     factory<NvConfigViewMdl>();
 }

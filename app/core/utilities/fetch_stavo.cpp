@@ -1,6 +1,7 @@
 #include "fetch_stavo.h"
 
 #include "base_and_locator/locator.h"
+#include "download_file_helper.h"
 #include "mime_helper.h"
 #include "nv_app_config/app_config_service.h"
 #include "nv_socket_api/socket_helper.h"
@@ -26,6 +27,7 @@ QCoro::Task<> fetchStavo(QString url, std::shared_ptr<AppConfigService> appConfi
         const auto stored = appConfig->read(QStringLiteral("socketUrl"));
         locate<SocketHelper>()->reset(stored.is_string() ? std::optional(QString::fromStdString(stored.get<std::string>())) : std::nullopt);
         locate<TopBarHelper>()->toRefresh();
+        locate<DownloadFileHelper>()->update();
     } catch (...) {
         failure = exceptionText(std::current_exception());
     }
