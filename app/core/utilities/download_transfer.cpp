@@ -71,6 +71,8 @@ QCoro::Task<NetResponse> fetch(std::shared_ptr<QNetworkAccessManager> http, QUrl
     bool writeFailed = false;
     std::unique_ptr<QNetworkReply> reply(http->get(request));
     const auto drain = [&] {
+        if (!reply->isOpen())
+            return; // aborted
         const auto status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const auto chunk = reply->readAll();
         if (chunk.isEmpty() || status != 200 || writeFailed)
