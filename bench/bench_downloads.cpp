@@ -17,6 +17,7 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QTimer>
 
@@ -112,6 +113,10 @@ QByteArray sha256Of(const QString &path)
 int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
+    // The module's configuration asset, from this build; the transfers' own log lines are left out.
+    if (qEnvironmentVariableIsEmpty("STAVO_DATA_DIR"))
+        qputenv("STAVO_DATA_DIR", STAVO_DATA_DIR);
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\nDownloadFileHelper.warning=false"));
     DevServers servers;
     if (!servers.ready()) {
         std::fprintf(stderr, "bench_downloads: the development servers did not start\n");

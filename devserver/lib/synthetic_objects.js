@@ -44,8 +44,13 @@ export async function streamSynthetic(res, size) {
   for (let sent = 0; sent < size && !res.destroyed;) {
     const chunk = size - sent >= blockSize ? block : block.subarray(0, size - sent);
     sent += chunk.length;
-    if (!res.write(chunk))
-      await new Promise((resolve) => { res.once('drain', resolve); res.once('close', resolve); });
+    if (!res.write(chunk)) {
+      await new Promise((resolve) => {
+        const done = () => { res.off('drain', done); res.off('close', done); resolve(); };
+        res.on('drain', done);
+        res.on('close', done);
+      });
+    }
   }
   if (!res.destroyed)
     res.end();

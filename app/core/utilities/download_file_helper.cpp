@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
+#include <QThread>
 
 Q_LOGGING_CATEGORY(lcDownloadFileHelper, "DownloadFileHelper")
 
@@ -37,13 +38,23 @@ DownloadFileHelper::DownloadFileHelper(std::shared_ptr<AppConfigService> appConf
     , _launcher(std::move(launcher))
     , _inactivity(inactivity)
     , _http(std::make_shared<QNetworkAccessManager>())
+    , _diskThread(std::make_unique<QThread>())
+    , _disk(new QObject)
 {
+    _diskThread->setObjectName(QStringLiteral("downloads disk"));
+    _disk->moveToThread(_diskThread.get());
+    _diskThread->start();
     const auto root = _appConfig->readText(QStringLiteral("_applicationDocumentsDirectoryPath"));
     if (!root.isEmpty())
         _rootPath = root;
 }
 
-DownloadFileHelper::~DownloadFileHelper() = default;
+DownloadFileHelper::~DownloadFileHelper()
+{
+    _diskThread->quit();
+    _diskThread->wait();
+    delete _disk;
+}
 
 QString DownloadFileHelper::_requireRoot(const char *message) const
 {
@@ -204,7 +215,7 @@ QCoro::Task<NetResponse> DownloadFileHelper::download(QString url, QString targe
     const auto scheme = address.scheme().toLower();
     if (!address.isValid() || address.host().isEmpty() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")))
         throw NvException(QStringLiteral("invalid download url"));
-    co_return co_await DownloadTransfer::fetch(_http, address, target, _inactivity, std::move(onReceiveDownloadingProgress));
+    co_return co_await DownloadTransfer::fetch(_http, _disk, address, target, _inactivity, std::move(onReceiveDownloadingProgress));
 }
 
 QString DownloadFileHelper::fixDownloadUrl(const QString &url, const SessionFile &file) const

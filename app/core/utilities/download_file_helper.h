@@ -8,6 +8,7 @@
 
 #include <QFileInfoList>
 #include <QHash>
+#include <QObject>
 
 #include <chrono>
 #include <memory>
@@ -15,6 +16,7 @@
 class AppConfigService;
 class BrowserPlugin;
 class QNetworkAccessManager;
+class QThread;
 struct Stavo;
 
 // The platform could not hand a file to an application: "Platform Exception: Please open file from folder".
@@ -116,6 +118,10 @@ private:
     std::shared_ptr<BrowserPlugin> _launcher;
     std::chrono::milliseconds _inactivity;
     std::shared_ptr<QNetworkAccessManager> _http;
+    // Files are written on a thread of their own: a disk that falls behind would otherwise stop
+    // the event loop for seconds (measured by bench_downloads).
+    std::unique_ptr<QThread> _diskThread;
+    QObject *_disk;
     std::optional<QString> _rootPath;
     std::optional<QString> _fileUrl;
     int _downloadingCount = 0;

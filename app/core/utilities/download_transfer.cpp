@@ -1,11 +1,9 @@
 #include "download_transfer.h"
 
+#include "file_sink.h"
 #include "nv_network_client/http_error.h"
 
 #include <QCoro/QCoroNetworkReply>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
@@ -13,41 +11,15 @@ namespace DownloadTransfer {
 
 namespace {
 
-// The file being written, removed unless it was completed.
-class PartialFile {
-public:
-    explicit PartialFile(const QString &path) : _file(path) {}
-    ~PartialFile()
-    {
-        if (!_completed) {
-            _file.close();
-            _file.remove();
-        }
-    }
+// Bounds of what one transfer holds in memory: what the reply buffers, what waits for the disk.
+constexpr qint64 readBufferBytes = 2 * 1024 * 1024;
+constexpr qint64 pendingBytesLimit = 4 * 1024 * 1024;
+constexpr qint64 chunkBytes = 256 * 1024;
 
-    void open()
-    {
-        if (!QDir().mkpath(QFileInfo(_file.fileName()).absolutePath()) || !_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw NvException(QStringLiteral("cannot write %1: %2").arg(_file.fileName(), _file.errorString()));
-    }
-
-    bool write(const QByteArray &chunk) { return _file.write(chunk) == chunk.size(); }
-
-    void complete()
-    {
-        const bool flushed = _file.flush();
-        _file.close();
-        if (!flushed || _file.error() != QFileDevice::NoError)
-            throw NvException(QStringLiteral("cannot write %1: %2").arg(_file.fileName(), _file.errorString()));
-        _completed = true;
-    }
-
-    QString errorString() const { return _file.errorString(); }
-
-private:
-    QFile _file;
-    bool _completed = false;
-};
+HttpError timedOut(const QString &shown, std::chrono::milliseconds inactivity)
+{
+    return HttpError(HttpError::Type::timeout, QStringLiteral("no data from %1 for %2 s").arg(shown).arg(inactivity.count() / 1000.0));
+}
 
 } // namespace
 
@@ -56,58 +28,21 @@ QString loggable(const QUrl &url)
     return url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment);
 }
 
-QCoro::Task<NetResponse> fetch(std::shared_ptr<QNetworkAccessManager> http, QUrl url, QString target,
-                               std::chrono::milliseconds inactivity, DownloadProgress progress)
+namespace {
+
+// Throws unless the answer is a complete 200 that was written without failure.
+void checkOutcome(const NetResponse &response, const QNetworkReply &reply, const QString &writeFailure,
+                  std::optional<qint64> announced, qint64 received, const QUrl &url, std::chrono::milliseconds inactivity)
 {
-    PartialFile file(target);
-    file.open();
-
-    QNetworkRequest request(url);
-    request.setTransferTimeout(static_cast<int>(inactivity.count()));
-    // Asking for an encoding keeps Qt from decompressing: the copy is the object as stored.
-    request.setRawHeader("Accept-Encoding", "identity");
-    // Declared before the reply, so that they outlive its connection.
-    qint64 received = 0;
-    bool writeFailed = false;
-    std::unique_ptr<QNetworkReply> reply(http->get(request));
-    const auto drain = [&] {
-        if (!reply->isOpen())
-            return; // aborted
-        const auto status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const auto chunk = reply->readAll();
-        if (chunk.isEmpty() || status != 200 || writeFailed)
-            return; // an error page is not the file
-        if (!file.write(chunk)) {
-            writeFailed = true;
-            reply->abort();
-            return;
-        }
-        received += chunk.size();
-        if (progress) {
-            const auto announced = reply->header(QNetworkRequest::ContentLengthHeader);
-            progress(received, announced.isValid() ? announced.toLongLong() : -1);
-        }
-    };
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), drain);
-    co_await qCoro(reply.get()).waitForFinished();
-    drain();
-
-    NetResponse response;
-    response.url = reply->url();
-    response.method = "GET";
-    response.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    response.statusMessage = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-    response.headers = reply->rawHeaderPairs();
-    const auto error = reply->error();
     const auto shown = loggable(url);
-
-    if (writeFailed)
-        throw NvException(QStringLiteral("cannot write %1: %2").arg(target, file.errorString()));
+    const auto error = reply.error();
+    const bool canceled = error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError;
+    if (!writeFailure.isEmpty())
+        throw NvException(writeFailure);
     if (response.statusCode == 0) {
-        if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
-            throw HttpError(HttpError::Type::timeout,
-                            QStringLiteral("no data from %1 for %2 s").arg(shown).arg(inactivity.count() / 1000.0));
-        throw HttpError(HttpError::Type::connection, QStringLiteral("%1: %2").arg(shown, reply->errorString()));
+        if (canceled)
+            throw timedOut(shown, inactivity);
+        throw HttpError(HttpError::Type::connection, QStringLiteral("%1: %2").arg(shown, reply.errorString()));
     }
     if (response.statusCode < 200 || response.statusCode > 299)
         throw HttpError(HttpError::Type::badResponse, QStringLiteral("status %1 from GET %2").arg(response.statusCode).arg(shown),
@@ -116,17 +51,80 @@ QCoro::Task<NetResponse> fetch(std::shared_ptr<QNetworkAccessManager> http, QUrl
         throw HttpError(HttpError::Type::badResponse, QStringLiteral("Download Failed (status code: %1)").arg(response.statusCode),
                         response.statusCode);
     if (error != QNetworkReply::NoError) {
-        if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
-            throw HttpError(HttpError::Type::timeout,
-                            QStringLiteral("no data from %1 for %2 s").arg(shown).arg(inactivity.count() / 1000.0));
-        throw HttpError(HttpError::Type::connection, QStringLiteral("%1: %2").arg(shown, reply->errorString()));
+        if (canceled)
+            throw timedOut(shown, inactivity);
+        throw HttpError(HttpError::Type::connection, QStringLiteral("%1: %2").arg(shown, reply.errorString()));
     }
+    if (announced && *announced != received)
+        throw HttpError(HttpError::Type::connection, QStringLiteral("%1: %2 of %3 bytes received").arg(shown).arg(received).arg(*announced));
+}
+
+} // namespace
+
+QCoro::Task<NetResponse> fetch(std::shared_ptr<QNetworkAccessManager> http, QObject *disk, QUrl url, QString target,
+                               std::chrono::milliseconds inactivity, DownloadProgress progress)
+{
+    // Declared before the reply, so that they outlive its connection.
+    FileSink file(target, disk);
+    qint64 received = 0;
+    bool writeFailed = false;
+
+    QNetworkRequest request(url);
+    request.setTransferTimeout(static_cast<int>(inactivity.count()));
+    // Asking for an encoding keeps Qt from decompressing: the copy is the object as stored.
+    request.setRawHeader("Accept-Encoding", "identity");
+    std::unique_ptr<QNetworkReply> reply(http->get(request));
+    // With the disk behind, the reply stops reading from the network: memory stays bounded.
+    reply->setReadBufferSize(readBufferBytes);
+
+    const auto drain = [&] {
+        if (!reply->isOpen() || writeFailed)
+            return;
+        if (file.failure()) {
+            writeFailed = true;
+            reply->abort();
+            return;
+        }
+        const auto status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        while (reply->bytesAvailable() > 0 && (file.pendingBytes() < pendingBytesLimit || reply->isFinished())) {
+            const auto chunk = reply->read(chunkBytes);
+            if (status != 200)
+                continue; // an error page is not the file
+            received += chunk.size();
+            file.write(chunk);
+            if (progress) {
+                const auto announced = reply->header(QNetworkRequest::ContentLengthHeader);
+                progress(received, announced.isValid() ? announced.toLongLong() : -1);
+            }
+        }
+    };
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), drain);
+    file.onWritten = drain;
+    co_await qCoro(reply.get()).waitForFinished();
+    file.onWritten = nullptr;
+    drain();
+
+    NetResponse response;
+    response.url = reply->url();
+    response.method = "GET";
+    response.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    response.statusMessage = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    response.headers = reply->rawHeaderPairs();
     const auto announced = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (announced.isValid() && announced.toLongLong() != received)
-        throw HttpError(HttpError::Type::connection,
-                        QStringLiteral("%1: %2 of %3 bytes received").arg(shown).arg(received).arg(announced.toLongLong()));
-    file.complete();
+    std::exception_ptr failure;
+    try {
+        checkOutcome(response, *reply, writeFailed ? file.failure().value_or(QStringLiteral("cannot write %1").arg(target)) : QString(),
+                     announced.isValid() ? std::optional(announced.toLongLong()) : std::nullopt, received, url, inactivity);
+        co_await file.finish();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_await file.discard();
+        std::rethrow_exception(failure);
+    }
     co_return response;
 }
+
 
 } // namespace DownloadTransfer

@@ -11,6 +11,7 @@
 #include <memory>
 
 class QNetworkAccessManager;
+class QObject;
 
 // Called as the body arrives, with the bytes received so far and the announced length (-1 when
 // the server announced none).
@@ -23,7 +24,8 @@ using DownloadProgress = std::function<void(qint64 received, qint64 total)>;
 // for as it is stored (no compression), so the copy is the stored object byte for byte.
 namespace DownloadTransfer {
 
-QCoro::Task<NetResponse> fetch(std::shared_ptr<QNetworkAccessManager> http, QUrl url, QString target,
+// `disk` lives on the thread that writes the file.
+QCoro::Task<NetResponse> fetch(std::shared_ptr<QNetworkAccessManager> http, QObject *disk, QUrl url, QString target,
                                std::chrono::milliseconds inactivity, DownloadProgress progress);
 
 // The address as logs may show it: without query (pre-signed addresses carry credentials there)
