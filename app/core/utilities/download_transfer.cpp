@@ -12,9 +12,9 @@ namespace DownloadTransfer {
 namespace {
 
 // Bounds of what one transfer holds in memory: what the reply buffers, what waits for the disk.
-constexpr qint64 readBufferBytes = 2 * 1024 * 1024;
-constexpr qint64 pendingBytesLimit = 4 * 1024 * 1024;
-constexpr qint64 chunkBytes = 256 * 1024;
+constexpr qint64 readBufferBytes = 4 * 1024 * 1024;
+constexpr qint64 pendingBytesLimit = 8 * 1024 * 1024;
+constexpr qint64 chunkBytes = 1024 * 1024;
 
 HttpError timedOut(const QString &shown, std::chrono::milliseconds inactivity)
 {
@@ -86,16 +86,17 @@ QCoro::Task<NetResponse> fetch(std::shared_ptr<QNetworkAccessManager> http, QObj
             return;
         }
         const auto status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const auto before = received;
         while (reply->bytesAvailable() > 0 && (file.pendingBytes() < pendingBytesLimit || reply->isFinished())) {
             const auto chunk = reply->read(chunkBytes);
             if (status != 200)
                 continue; // an error page is not the file
             received += chunk.size();
             file.write(chunk);
-            if (progress) {
-                const auto announced = reply->header(QNetworkRequest::ContentLengthHeader);
-                progress(received, announced.isValid() ? announced.toLongLong() : -1);
-            }
+        }
+        if (progress && received != before) {
+            const auto announced = reply->header(QNetworkRequest::ContentLengthHeader);
+            progress(received, announced.isValid() ? announced.toLongLong() : -1);
         }
     };
     QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), drain);
