@@ -12,6 +12,7 @@
 #include "nv_event_bus/event_bus.h"
 #include "support/app_registry.h"
 #include "support/dev_servers.h"
+#include "support/file_sha256.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -98,16 +99,6 @@ qint64 statusKilobytes(const char *field)
     return -1;
 }
 
-QByteArray sha256Of(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&file);
-    return hash.result().toHex();
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -190,7 +181,7 @@ int main(int argc, char *argv[])
         const double ms = downloadAll(helper, {file});
         const auto peak = statusKilobytes("VmHWM:");
         const auto copy = helper->getFileSavePath(file);
-        const auto actual = sha256Of(copy);
+        const auto actual = fileSha256(copy);
         std::printf("5 GiB: %.1f s, peak resident memory growth %.1f MB (goal < 64), SHA-256 %s\n", ms / 1000.0, (peak - before) / 1024.0,
                     actual == expected ? "matches" : "DIFFERS");
         clean();

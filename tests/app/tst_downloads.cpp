@@ -11,6 +11,7 @@
 #include "nv_event_bus/event_bus.h"
 #include "support/app_registry.h"
 #include "support/dev_servers.h"
+#include "support/file_sha256.h"
 #include "ui/download_status/download_status_view_mdl.h"
 
 #include <QApplication>
@@ -40,16 +41,6 @@ QMap<QString, qint64> filesUnder(const QString &folder)
     return files;
 }
 
-QByteArray sha256Of(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&file);
-    return hash.result().toHex();
-}
-
 QByteArray getBody(const QString &address)
 {
     QNetworkAccessManager http;
@@ -58,6 +49,12 @@ QByteArray getBody(const QString &address)
     while (!reply->isFinished() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return reply->readAll();
+}
+
+// The SHA-256 of the object as the store serves it.
+QByteArray storedSha256(const SessionFile &file)
+{
+    return QCryptographicHash::hash(getBody(*file.fullpath), QCryptographicHash::Sha256).toHex();
 }
 
 // The helper of the registry, replaced by one that gives up on a silent server after half a second.
@@ -193,7 +190,7 @@ private Q_SLOTS:
             const auto copy = helper->getFileSavePath(file);
             QCOMPARE(QFileInfo(copy).dir().absolutePath(), sessionFolder.absolutePath());
             QCOMPARE(QFileInfo(copy).fileName(), file.name->section(QLatin1Char('/'), -1));
-            QCOMPARE(sha256Of(copy), QCryptographicHash::hash(getBody(*file.fullpath), QCryptographicHash::Sha256).toHex());
+            QCOMPARE(fileSha256(copy), storedSha256(file));
         }
         QVERIFY(sessionFolder.entryList({QStringLiteral("downloading_*")}, QDir::Files).isEmpty());
 
@@ -251,7 +248,7 @@ private Q_SLOTS:
         runTask(downloads._downloadTopicFiles(topic));
         QTRY_COMPARE_WITH_TIMEOUT(view->getDownloadStatus(tag)->status, std::optional(FileStatus::downloaded), transferWaitMs);
         QCOMPARE(later->getDownloadStatus(tag)->status, std::optional(FileStatus::downloaded));
-        QCOMPARE(sha256Of(copy), QCryptographicHash::hash(getBody(*file.fullpath), QCryptographicHash::Sha256).toHex());
+        QCOMPARE(fileSha256(copy), storedSha256(file));
     }
 
     void withoutLengthTheProgressStaysAtNothingUntilTheEnd()
@@ -267,7 +264,7 @@ private Q_SLOTS:
         runTask(helper->downloadFile(file, callbacks), transferWaitMs);
         QVERIFY(!totals.isEmpty());
         QVERIFY(std::all_of(totals.begin(), totals.end(), [](qint64 total) { return total == -1; }));
-        QCOMPARE(sha256Of(helper->getFileSavePath(file)), QCryptographicHash::hash(getBody(*file.fullpath), QCryptographicHash::Sha256).toHex());
+        QCOMPARE(fileSha256(helper->getFileSavePath(file)), storedSha256(file));
     }
 
     void minioFormFirstAndTheStoredAddressAsFallBack()
@@ -290,7 +287,7 @@ private Q_SLOTS:
         clearRequestLog();
         runTask(helper->downloadFile(file, callbacks), transferWaitMs);
         QCOMPARE(requestedPaths(), (QStringList{minioPath, storedPath}));
-        QCOMPARE(sha256Of(helper->getFileSavePath(file)), QCryptographicHash::hash(getBody(*file.fullpath), QCryptographicHash::Sha256).toHex());
+        QCOMPARE(fileSha256(helper->getFileSavePath(file)), storedSha256(file));
     }
 
     void unusualCharactersInANameFetchThatObject()
@@ -424,7 +421,7 @@ private Q_SLOTS:
 
         // The file is fetched again on the next request.
         runTask(helper->downloadFile(file, callbacks), transferWaitMs);
-        QCOMPARE(sha256Of(copy), QCryptographicHash::hash(getBody(*file.fullpath), QCryptographicHash::Sha256).toHex());
+        QCOMPARE(fileSha256(copy), storedSha256(file));
         QTRY_COMPARE_WITH_TIMEOUT(helper->downloadingCount(), 0, transferWaitMs);
     }
 

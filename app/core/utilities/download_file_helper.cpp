@@ -14,23 +14,6 @@
 
 Q_LOGGING_CATEGORY(lcDownloadFileHelper, "DownloadFileHelper")
 
-namespace {
-
-QString failureMessage(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const NvException &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown failure");
-    }
-}
-
-} // namespace
-
 DownloadFileHelper::DownloadFileHelper(std::shared_ptr<AppConfigService> appConfig, StavoSource stavo,
                                        std::shared_ptr<BrowserPlugin> launcher, std::chrono::milliseconds inactivity)
     : _appConfig(std::move(appConfig))
@@ -163,7 +146,7 @@ QCoro::Task<> DownloadFileHelper::downloadFile(SessionFile file, DownloadCallbac
     if (callbacks.onDownloadingFinish)
         callbacks.onDownloadingFinish();
     if (failure)
-        throw NvException(failureMessage(failure));
+        throw NvException(exceptionMessage(failure));
 }
 
 QCoro::Task<> DownloadFileHelper::_join(std::shared_ptr<RunningTransfer> running, DownloadCallbacks callbacks)
@@ -181,7 +164,7 @@ QCoro::Task<> DownloadFileHelper::_join(std::shared_ptr<RunningTransfer> running
     if (callbacks.onDownloadingFinish)
         callbacks.onDownloadingFinish();
     if (failure)
-        throw NvException(failureMessage(failure));
+        throw NvException(exceptionMessage(failure));
 }
 
 QCoro::Task<> DownloadFileHelper::_fetch(SessionFile file, QString target, DownloadProgress progress)
