@@ -12,6 +12,7 @@ import { EventApi, sampleEvents } from './lib/event_api.js';
 import { IdentityProvider } from './lib/identity.js';
 import { ObjectStore } from './lib/object_store.js';
 import { writeSampleFiles } from './lib/sample_files.js';
+import { fiveGigabytes, fiveGigabytesSha256 } from './lib/synthetic_objects.js';
 import { SocketServer, mainPrefix, timerPrefix } from './lib/socket_servers.js';
 
 export const defaultPortBase = 47800;
@@ -60,6 +61,8 @@ export async function start({ portBase = defaultPortBase, autoApprove = false, a
     kiosk: `${addresses.mainSocket}/com.norvake.kiosk`,
     timerDisplay: `${addresses.api}/timer?room=Hall%20A`,
     admin: `${addresses.api}/admin`,
+    // A streamed object of 5 GiB that takes no disk, for the download benchmarks.
+    synthetic: { url: `${addresses.objectStore}/stavo/synthetic/${fiveGigabytes}.bin`, size: fiveGigabytes, sha256: fiveGigabytesSha256 },
   };
   return {
     info,

@@ -43,5 +43,29 @@
         <source>Upload Presentation</source>
         <translation>上傳文件</translation>
     </message>
+    <message id="sessionPage__downloaded">
+        <source>Downloaded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message id="sessionPage__failed">
+        <source>Failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message id="sessionPage__allFilesDownloaded">
+        <source>All file(s) downloaded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message id="sessionPage__downloadingCounter">
+        <source>Downloading %1 file(s)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message id="sessionPage__nonDownloadingCounter">
+        <source>%1 file(s) not downloaded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message id="sessionPage__downloadingProgress">
+        <source>Downloading %1% of %2MB</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

@@ -12,6 +12,7 @@
 #include "core/models/session.h"
 #include "core/models/topic.h"
 #include "core/utilities/auth_helper.h"
+#include "core/utilities/download_file_helper.h"
 #include "core/utilities/mime_helper.h"
 #include "core/utilities/event_take_up.h"
 #include "core/utilities/root_layout_page_helper.h"
@@ -64,12 +65,20 @@ QCoro::Task<> setupLocator()
     const auto config = locate<AppConfigService>();
     // 3
     co_await setupDocstore<Stavo, StavoQuery>(QStringLiteral("stavo"), &Stavo::read);
+    // 4 (the event configuration is registered next: it is looked up when needed)
+    co_await setup<DownloadFileHelper>([] {
+        return std::make_shared<DownloadFileHelper>(locate<AppConfigService>(), [] { return std::shared_ptr<const Stavo>(locate<Stavo>()); },
+                                                    locate<BrowserPlugin>());
+    });
     // 5
     co_await setup<Stavo>(make<Stavo>(), {.afterRegisterSingleton = loadStoredStavo});
     // The holder that announces every later change of the event configuration.
     co_await setup<StavoHelper>([] {
         return std::make_shared<StavoHelper>(locate<Stavo>(), locate<DocstoreClient<Stavo, StavoQuery>>(), locate<ConnectivityPlugin>());
     });
+    // The download folder follows the event first, before any screen that shows its files.
+    QObject::connect(locate<StavoHelper>().get(), &StavoHelper::stavoChanged, locate<StavoHelper>().get(),
+                     [downloads = locate<DownloadFileHelper>()] { downloads->update(); });
     // 6
     co_await setup<RenewFailHelper>([] {
         return std::make_shared<RenewFailHelper>([](ExceptionOAuthRenew) -> QCoro::Task<> {

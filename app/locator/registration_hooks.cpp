@@ -3,6 +3,7 @@
 #include "base_and_locator/locator.h"
 #include "core/models/queries.h"
 #include "core/utilities/auth_helper.h"
+#include "core/utilities/download_file_helper.h"
 #include "nv_docstore_client/docstore_client.h"
 
 #include <QLoggingCategory>
@@ -19,6 +20,7 @@ QCoro::Task<> loadStoredStavo(std::shared_ptr<Stavo> registered)
             throw NvException(QStringLiteral("Invalid Stavo"));
         // Filled in place, so that every holder of the registered record sees the stored values.
         registered->fromJson(stored.toJson());
+        locate<DownloadFileHelper>()->update();
     } catch (...) {
         qCWarning(lcStavoHook).noquote() << exceptionText(std::current_exception());
     }

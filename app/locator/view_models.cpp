@@ -13,6 +13,7 @@
 #include "nv_status_bar/nv_status_bar_view_mdl.h"
 #include "nv_version_service/version_service.h"
 #include "plugin_api/host_plugins.h"
+#include "ui/download_status/download_status_view_mdl.h"
 #include "ui/feature_page/feature_page_view_mdl.h"
 #include "ui/home_page/home_page_view_mdl.h"
 #include "ui/login_page/login_page_view_mdl.h"
@@ -61,4 +62,5 @@ void setupViewModels()
     factory<NvStatusBarViewmdl>([] { return std::make_shared<NvStatusBarViewmdl>(locate<NvStatusBarHelper>()); });
     factory<RootLayoutBodyViewMdl>([] { return std::make_shared<RootLayoutBodyViewMdl>(locate<RootLayoutPageHelper>()); });
     factory<NvConfigViewMdl>([] { return std::make_shared<NvConfigViewMdl>(); });
+    factory<DownloadStatusViewMdl>([] { return std::make_shared<DownloadStatusViewMdl>(); });
 }

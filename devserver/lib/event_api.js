@@ -6,6 +6,7 @@ import express from 'express';
 import { makeConfiguration, makeRegistrations, makeSessions, tenantCode } from './sample_data.js';
 import { timerPage } from './timer_page.js';
 import { timerPrefix } from './socket_servers.js';
+import { downloadAdminRoutes } from './download_admin.js';
 
 export const sampleEvents = ['DEMO2026', 'DEMO2026M'];
 
@@ -193,6 +194,7 @@ export class EventApi {
       await Promise.all(Object.values(this.sockets).map((server) => server.restart(Number(req.body?.downMilliseconds ?? 500))));
       res.json({ ok: true });
     });
+    downloadAdminRoutes(admin, this.objectStore);
     router.use('/admin', admin);
     return router;
   }

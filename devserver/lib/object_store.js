@@ -2,7 +2,7 @@
 // Version 4 (query signing), and serves the stored objects for download. Objects stream to and from
 // disk; nothing is held whole in memory.
 
-import { createReadStream, createWriteStream, mkdirSync, mkdtempSync, statSync, renameSync, rmSync } from 'node:fs';
+import { createReadStream, createWriteStream, mkdirSync, mkdtempSync, statSync, renameSync, rmSync, writeFileSync } from 'node:fs';
 import { randomBytes } from 'node:crypto';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve, sep } from 'node:path';
@@ -10,6 +10,9 @@ import { pipeline } from 'node:stream/promises';
 import { Sha256 } from '@aws-crypto/sha256-js';
 import { SignatureV4 } from '@smithy/signature-v4';
 import express from 'express';
+import { ObjectFaults } from './object_faults.js';
+import { RequestLog } from './request_log.js';
+import { streamSynthetic, syntheticSize } from './synthetic_objects.js';
 
 const region = 'us-east-1';
 const uploadLifetimeSeconds = 15 * 60;
@@ -25,6 +28,17 @@ export class ObjectStore {
       region, service: 's3', sha256: Sha256, uriEscapePath: true,
     });
     this.faults = { slowDownloadBytesPerSecond: 0, failDownloads: false, cutDownloadsHalfWay: false };
+    this.objectFaults = new ObjectFaults();
+    this.requestLog = new RequestLog();
+  }
+
+  // Stores `body` under `key` directly, for tests that need objects with unusual names.
+  putObject(key, body) {
+    const file = this._file(key);
+    if (!file)
+      throw new Error('invalid object key');
+    mkdirSync(dirname(file), { recursive: true });
+    writeFileSync(file, body);
   }
 
   // The object key of a download address of this store, or null.
@@ -77,6 +91,7 @@ export class ObjectStore {
 
   router() {
     const router = express.Router();
+    router.use(this.requestLog.middleware());
     router.put(/.*/, async (req, res) => {
       if (!(await this._verify(req)))
         return res.status(403).type('application/xml').send('<Error><Code>SignatureDoesNotMatch</Code></Error>');
@@ -101,10 +116,17 @@ export class ObjectStore {
       // Addresses come in two forms: "/bucket/folder/name" (S3 path style) and "/folder/name"
       // (the MinIO host, folder and name form), which lies in the default bucket.
       const key = decodeURIComponent(req.path.slice(1));
+      const synthetic = syntheticSize(key);
+      if (synthetic !== null) {
+        res.status(200).set('content-length', String(synthetic)).type('application/octet-stream');
+        return streamSynthetic(res, synthetic);
+      }
       let file;
       let size;
+      let storedKey;
       for (const candidate of [key, `${defaultBucket}/${key}`]) {
         file = this._file(candidate);
+        storedKey = candidate;
         try {
           size = file && statSync(file).isFile() ? statSync(file).size : undefined;
         } catch {
@@ -115,6 +137,8 @@ export class ObjectStore {
       }
       if (size === undefined)
         return res.status(404).type('application/xml').send('<Error><Code>NoSuchKey</Code></Error>');
+      if (this.objectFaults.apply({ key: storedKey, viaMinioForm: storedKey !== key, file, size, res }))
+        return;
       if (this.faults.failDownloads)
         return res.status(500).type('application/xml').send('<Error><Code>InternalError</Code></Error>');
       res.status(200).set('content-length', String(size)).type('application/octet-stream');

@@ -43,11 +43,16 @@ export function makeSessions(eventShortCode, fileBase) {
       const speaker = person(topicNumber, 'Speaker');
       const id = `${eventShortCode}-T${String(topicNumber).padStart(3, '0')}`;
       const uploaded = topicNumber % 3 !== 0;
+      // Named as uploads are: "<session code>/<two-digit sequence>.<time>.<file name>", stored
+      // under the event's folder, so that copies land in the session's folder.
+      const sequence = String(t + 1).padStart(2, '0');
+      const current = `${code}/${sequence}.20260420-100000.${id}.pdf`;
+      const previous = `${code}/${sequence}.20260418-090000.${id}-old.pptx`;
       const files = uploaded ? [
         { active: true, deleted: false, _id: `${id}-F1`, created: '2026-04-20T10:00:00.000Z',
-          fullpath: `${fileBase}/${code}/${id}.pdf`, name: `${id}.pdf` },
+          fullpath: `${fileBase}/${current}`, name: current },
         { active: topicNumber % 5 === 0, deleted: false, _id: `${id}-F0`, created: '2026-04-18T09:00:00.000Z',
-          fullpath: `${fileBase}/${code}/${id}-old.pptx`, name: `${id}-old.pptx` },
+          fullpath: `${fileBase}/${previous}`, name: previous },
       ] : [];
       topics.push({
         _id: id, id, speaker, speakerId: speaker.barcode, active: t !== count - 1 || s % 7 !== 0, newVersion: false,

@@ -18,3 +18,16 @@ QString exceptionText(const std::exception_ptr &error)
         return QStringLiteral("Exception: unknown error");
     }
 }
+
+QString exceptionMessage(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const NvException &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}

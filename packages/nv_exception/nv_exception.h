@@ -24,3 +24,5 @@ private:
 // The text form of any failure caught as std::exception_ptr: an NvException gives its own
 // toString(), any other exception "Exception: " and its what().
 QString exceptionText(const std::exception_ptr &error);
+// The message alone: an NvException's message(), any other exception's what().
+QString exceptionMessage(const std::exception_ptr &error);

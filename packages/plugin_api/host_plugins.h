@@ -55,6 +55,9 @@ public:
     virtual ~BrowserPlugin() = default;
     // Opens the address in the system's default browser; false when nothing could open it.
     virtual bool openUrl(const QUrl &url) = 0;
+    // Opens a local file with its default application, without a shell; false when nothing
+    // could open it.
+    virtual bool openFile(const QString &path) { return openUrl(QUrl::fromLocalFile(path)); }
 };
 
 struct WindowInfo {

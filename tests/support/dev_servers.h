@@ -72,14 +72,17 @@ public:
         return Json::parse(answer->readAll().toStdString(), nullptr, false);
     }
 
-    // A fault-injection request: POSTs `body` to the admin route `path` ("sockets/drop", ...).
-    void admin(const char *path, const Json &body = Json::object())
+    // A fault-injection request: POSTs `body` to the admin route `path` ("sockets/drop", ...) and
+    // returns the JSON answer (null when there is none).
+    Json admin(const char *path, const Json &body = Json::object())
     {
         QNetworkAccessManager http;
         QNetworkRequest request(QUrl(address("admin") + QLatin1Char('/') + QLatin1String(path)));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         std::unique_ptr<QNetworkReply> reply(http.post(request, QByteArray::fromStdString(body.dump())));
         _waitFor(*reply);
+        const auto answer = Json::parse(reply->readAll().toStdString(), nullptr, false);
+        return answer.is_discarded() ? Json() : answer;
     }
 
     Json info;

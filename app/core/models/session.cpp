@@ -1,5 +1,6 @@
 #include "session.h"
 
+#include "core/utilities/download_path_rules.h"
 #include "core/utilities/path_helper.h"
 #include "record_fields.h"
 
@@ -119,7 +120,11 @@ bool Session::hasFile() const
 
 QString Session::getFileSavePath() const
 {
-    return PathHelper::filePath(code.value_or(QString()));
+    if (!code || code->isEmpty())
+        return PathHelper::docPath();
+    // The code comes from the server: it names a folder only once it passed the checks.
+    DownloadPathRules::checkedSegments(*code);
+    return PathHelper::filePath(*code);
 }
 
 Session Session::mergeWith(const Session &other) const &

@@ -37,7 +37,8 @@ struct Session : RepoData {
     int totalUploadedTopics() const;
     // Any topic, active or not, holds a file.
     bool hasFile() const;
-    // The session's download folder: <documents>/stavo/<code>.
+    // The session's download folder: <documents>/stavo/<code>. A code that cannot be a folder
+    // name fails with "invalid file name".
     QString getFileSavePath() const;
     // A new session with this one's date and venue, and this one's topics followed by the other's.
     Session mergeWith(const Session &other) const &;
