@@ -4,6 +4,7 @@
 #include "core/models/session.h"
 #include "core/models/stavo.h"
 #include "core/utilities/download_file_helper.h"
+#include "core/utilities/event_take_up.h"
 #include "core/utilities/fetch_stavo.h"
 #include "core/utilities/session_downloads.h"
 #include "core/utilities/stavo_helper.h"
@@ -115,8 +116,8 @@ class TestDownloads : public QObject {
 
     void chooseEvent(const QString &eventCode)
     {
-        runTask(StavoHelper::fetchOneStavoFromApi(_servers->address("api") + QStringLiteral("/config/") + eventCode), 10000);
-        locate<DownloadFileHelper>()->update();
+        // The download folder follows the announced configuration.
+        runTask(locate<StavoHelper>()->fetchOneStavoFromApi(_servers->address("api") + QStringLiteral("/config/") + eventCode), 10000);
     }
 
     // The first active file of the sample event.
@@ -468,7 +469,7 @@ private Q_SLOTS:
         // Without an event nothing changes; once an event is taken up the root is read again.
         helper->update();
         QCOMPARE(helper->rootPath(), std::optional(registry.documents.path()));
-        runTask(fetchStavo(_servers->address("api") + QStringLiteral("/config/DEMO2026"), locate<AppConfigService>()), 10000);
+        runTask(fetchStavo(_servers->address("api") + QStringLiteral("/config/DEMO2026"), locate<EventTakeUp>()), 10000);
         QCOMPARE(helper->rootPath(), std::optional(elsewhere.path()));
     }
 };

@@ -66,7 +66,7 @@ TopBar *showRootLayout(RootLayout &root)
     root.resize(1300, 700);
     root.show();
     TopBar *bar = nullptr;
-    QTest::qWaitFor([&] { return (bar = root.topBarArea()->findChild<TopBar *>()) != nullptr; });
+    (void)QTest::qWaitFor([&] { return (bar = root.topBarArea()->findChild<TopBar *>()) != nullptr; });
     return bar;
 }
 
