@@ -31,6 +31,13 @@ public:
     explicit ExceptionNotLogin(QString reason = {}) : MessageException(std::move(reason)) {}
 };
 
+// A sign-in that ended because a newer attempt (or a change of event) took its place: nothing to tell
+// the operator, who is already busy with the newer one.
+class ExceptionLoginSuperseded : public ExceptionNotLogin {
+public:
+    ExceptionLoginSuperseded() : ExceptionNotLogin(QStringLiteral("a newer sign-in took this one's place")) {}
+};
+
 class ExceptionTokenLogout : public MessageException {
 public:
     ExceptionTokenLogout() : MessageException(QString()) {}

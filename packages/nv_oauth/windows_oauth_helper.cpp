@@ -55,6 +55,9 @@ QCoro::Task<QString> WindowsOAuthHelper::login()
         co_await _write(codeVerifierKey, textOf(*answer, "code_verifier"));
         co_await _write(accessTokenKey, access);
         token = access;
+    } catch (const ExceptionLoginSuperseded &) {
+        qCInfo(lcOAuth) << "login superseded by a newer attempt";
+        throw;
     } catch (const LaunchFailure &e) {
         failure = e.message();
         logged = e.logText;
@@ -102,11 +105,14 @@ QCoro::Task<std::optional<Json>> WindowsOAuthHelper::_authorize()
         failure = std::current_exception();
     }
     listener->close();
-    // A later attempt may have put its own listener in place meanwhile.
-    if (_listener == listener)
+    // A later attempt (or cancelLogin) that took the listener out ended this wait.
+    const bool superseded = _listener != listener;
+    if (!superseded)
         _listener.reset();
     if (failure)
         std::rethrow_exception(failure);
+    if (!query && superseded)
+        throw ExceptionLoginSuperseded();
     if (!query)
         co_return std::nullopt;
     if (_platform.windowFront)

@@ -26,9 +26,10 @@ public:
 
     WindowsOAuthHelper(DesktopAuthorizationCodeFlow flow, QString logoutUrl, Platform platform);
 
-    // Signs in; the new access token, or ExceptionNotLogin.
+    // Signs in; the new access token, or ExceptionNotLogin (ExceptionLoginSuperseded when a newer
+    // attempt or cancelLogin ended the wait).
     QCoro::Task<QString> login();
-    // Ends a sign-in that waits for the browser's redirect: it fails, and the redirect port is free.
+    // Ends a sign-in that waits for the browser's redirect (ExceptionLoginSuperseded), freeing the port.
     void cancelLogin();
     QCoro::Task<QString> getAccessToken() override;
     QCoro::Task<QString> renew() override;

@@ -6,9 +6,13 @@
 #include "ui/login_page/login_page.h"
 
 #include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTest>
+#include <QUrlQuery>
 
 namespace {
 
@@ -17,6 +21,13 @@ class MissingBrowser : public BrowserPlugin {
 public:
     bool openUrl(const QUrl &) override { return false; }
 };
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
 
 } // namespace
 
@@ -49,6 +60,39 @@ private Q_SLOTS:
         QVERIFY(page.loginButton()->isVisible());
         dialog->buttons().first()->click();
         QTRY_VERIFY(!page.findChild<QMessageBox *>(QStringLiteral("loginErrorDialog")));
+    }
+
+    // "Login" pressed again while the browser has not come back: the first attempt ends without a
+    // word; only the second one's outcome (here the provider's refusal) reaches the operator.
+    void loginPressedAgainEndsTheFirstAttemptQuietly()
+    {
+        AppRegistry registry;
+        const auto config = locate<AppConfigService>();
+        const auto port = freePort();
+        Json windows = config->read(QStringLiteral("windows"));
+        windows["OAUTH_REDIRECT_URI"] = QStringLiteral("http://127.0.0.1:%1/oauth/callback").arg(port).toStdString();
+        runTask(config->write(QStringLiteral("windows"), windows));
+        runTask(config->write(QStringLiteral("stavoUrl"), "http://127.0.0.1:1/config"));
+        runTask(setupOAuthHelper(config, true));
+
+        LoginPage page;
+        page.resize(1000, 600);
+        page.show();
+        QTRY_VERIFY(page.loginButton()->isVisible());
+        page.loginButton()->click();
+        QTRY_COMPARE(registry.host.browser->opened.size(), 1);
+        page.loginButton()->click();
+        QTRY_COMPARE(registry.host.browser->opened.size(), 2);
+
+        const auto state = QUrlQuery(registry.host.browser->opened.last()).queryItemValue(QStringLiteral("state"));
+        QNetworkAccessManager http;
+        std::unique_ptr<QNetworkReply> redirect(http.get(QNetworkRequest(
+            QUrl(QStringLiteral("http://127.0.0.1:%1/oauth/callback?error=access_denied&state=%2").arg(port).arg(state)))));
+        QTRY_VERIFY(redirect->isFinished());
+        QTRY_VERIFY(page.findChild<QMessageBox *>(QStringLiteral("loginErrorDialog")));
+        const auto dialogs = page.findChildren<QMessageBox *>(QStringLiteral("loginErrorDialog"));
+        QCOMPARE(dialogs.size(), 1);
+        QVERIFY2(!dialogs.first()->text().contains(QStringLiteral("newer sign-in")), qPrintable(dialogs.first()->text()));
     }
 
     void reportClearsItselfWhenItsTimeIsUp()

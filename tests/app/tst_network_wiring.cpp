@@ -141,7 +141,7 @@ private Q_SLOTS:
         // same redirect port.
         runTask(setupOAuthHelper(config, true));
         QTRY_VERIFY(outcome->has_value());
-        QVERIFY2(outcome->value().contains(QStringLiteral("authorization failed")), qPrintable(outcome->value()));
+        QVERIFY2(outcome->value().contains(QStringLiteral("a newer sign-in took this one's place")), qPrintable(outcome->value()));
         QVERIFY(!locate<AuthHelper>()->isLogin());
         QTcpServer redirectPort;
         QVERIFY(redirectPort.listen(QHostAddress::LocalHost, port));

@@ -190,7 +190,7 @@ private Q_SLOTS:
         const auto token = runTask(oauth->login(), 15000);
         QCOMPARE(_storage->values.value(WindowsOAuthHelper::accessTokenKey), token);
         for (auto &attempt : earlier)
-            QVERIFY_THROWS_EXCEPTION(ExceptionNotLogin, runTask(std::move(attempt)));
+            QVERIFY_THROWS_EXCEPTION(ExceptionLoginSuperseded, runTask(std::move(attempt)));
         QCOMPARE(_browser->opened.size(), presses);
         QCOMPARE(_front->calls, 1);
         QCOMPARE(_storage->values.value(WindowsOAuthHelper::accessTokenKey), token);

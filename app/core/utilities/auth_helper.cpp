@@ -65,6 +65,9 @@ QCoro::Task<> AuthHelper::login()
             co_await _loadUser();
             setAccessToken(token);
         }
+    } catch (const ExceptionLoginSuperseded &) {
+        // The newer attempt owns the sign-in now; signing out here would undo its work.
+        throw;
     } catch (...) {
         failure = std::current_exception();
     }

@@ -7,6 +7,7 @@
 #include "core/utilities/stavo_helper.h"
 #include "i18n/i18n.h"
 #include "nv_app_config/app_config_service.h"
+#include "nv_exception/message_exception.h"
 #include "nv_network_client/network_client.h"
 #include "nv_socket_api/socket_helper.h"
 
@@ -35,6 +36,8 @@ QCoro::Task<> LoginPageViewMdl::onLoginPressed()
     std::optional<QString> failure;
     try {
         co_await login();
+    } catch (const ExceptionLoginSuperseded &) {
+        co_return; // the newer press goes on; this one ends quietly
     } catch (...) {
         failure = exceptionText(std::current_exception());
     }
