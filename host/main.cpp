@@ -46,9 +46,11 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Stavo"));
     QApplication::setApplicationVersion(QStringLiteral(STAVO_VERSION));
-    // Every window of the program, message boxes included, shows its icon.
+    // Every window of the program, message boxes included, shows its icon. Title bars and task
+    // switchers use at most 64 pixels; the larger pictures (decoded here, before the first frame)
+    // are for the installer and the desktop entry.
     QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+    for (const int size : {16, 24, 32, 48, 64})
         icon.addFile(QStringLiteral(":/icons/stavo_%1.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
 

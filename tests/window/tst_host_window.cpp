@@ -113,7 +113,7 @@ private Q_SLOTS:
         QCOMPARE(run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window}).trimmed(), QStringLiteral("Stavo"));
         // The program's own icon, in the sizes task bars and switchers pick from.
         const auto icons = run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_ICON")});
-        QVERIFY2(icons.contains(QStringLiteral("Icon (16 x 16)")) && icons.contains(QStringLiteral("Icon (128 x 128)")), qPrintable(icons.left(200)));
+        QVERIFY2(icons.contains(QStringLiteral("Icon (16 x 16)")) && icons.contains(QStringLiteral("Icon (64 x 64)")), qPrintable(icons.left(200)));
     }
 
     void secondStartRestoresTheFirstAndExitsWithOne()

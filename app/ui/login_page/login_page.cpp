@@ -5,6 +5,7 @@
 #include "ui/message_box/message_box.h"
 #include "ui/nv_config/nv_config.h"
 #include "ui/theme_data/main_theme.h"
+#include "ui/theme_data/standard_icons.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -22,7 +23,7 @@ constexpr int buttonGap = 20;
 QPushButton *iconAfterText(QStyle::StandardPixmap icon, QWidget *parent)
 {
     auto *button = new QPushButton(parent);
-    button->setIcon(parent->style()->standardIcon(icon));
+    button->setIcon(standardIcon(icon, parent));
     button->setLayoutDirection(Qt::RightToLeft);
     button->setMinimumWidth(buttonWidth);
     button->setMinimumHeight(44);

@@ -6,6 +6,7 @@
 #include "qr_code_image.h"
 #include "ui/home_page/home_page.h"
 #include "ui/placeholder_page/placeholder_page.h"
+#include "ui/theme_data/standard_icons.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -28,14 +29,9 @@ QToolButton *menuButton(const QString &text, const QIcon &icon, QWidget *parent,
     return button;
 }
 
-QIcon standard(QWidget *parent, QStyle::StandardPixmap pixmap)
-{
-    return parent->style()->standardIcon(pixmap);
-}
-
 QToolButton *settingButton(const std::shared_ptr<TopBarViewMdl> &model, QWidget *parent)
 {
-    auto *button = menuButton(I18n::of().labelSettings(), standard(parent, QStyle::SP_FileDialogDetailedView), parent,
+    auto *button = menuButton(I18n::of().labelSettings(), standardIcon(QStyle::SP_FileDialogDetailedView, parent), parent,
                               QStringLiteral("settingsMenu"));
     QObject::connect(button, &QToolButton::clicked, button, [model] { model->showPage(MenuPage::settings); });
     return button;
@@ -81,19 +77,19 @@ QList<QAbstractButton *> topMenu(const std::shared_ptr<TopBarViewMdl> &model, QW
         buttons << settingButton(model, parent);
         return buttons;
     }
-    auto *refresh = menuButton(I18n::of().topMenuRefresh(), standard(parent, QStyle::SP_BrowserReload), parent, QStringLiteral("refreshMenu"));
+    auto *refresh = menuButton(I18n::of().topMenuRefresh(), standardIcon(QStyle::SP_BrowserReload, parent), parent, QStringLiteral("refreshMenu"));
     refresh->setStyleSheet(QStringLiteral("color: #d32f2f;"));
     refresh->setEnabled(!model->stavoUrl().isEmpty());
     QObject::connect(refresh, &QToolButton::clicked, refresh, [model] { unawaited(model->onRefreshPressed(), lcTopMenu); });
     buttons << refresh << eventIDQrCode(model, parent);
 
-    auto *sessionRoom = menuButton(I18n::of().topMenuSessionRoom(), standard(parent, QStyle::SP_DesktopIcon), parent,
+    auto *sessionRoom = menuButton(I18n::of().topMenuSessionRoom(), standardIcon(QStyle::SP_DesktopIcon, parent), parent,
                                    QStringLiteral("sessionRoomMenu"));
     QObject::connect(sessionRoom, &QToolButton::clicked, sessionRoom, [model] { model->showPage(MenuPage::sessionRoom); });
-    auto *upload = menuButton(I18n::of().topMenuUploadPresentation(), standard(parent, QStyle::SP_ArrowUp), parent,
+    auto *upload = menuButton(I18n::of().topMenuUploadPresentation(), standardIcon(QStyle::SP_ArrowUp, parent), parent,
                               QStringLiteral("uploadMenu"));
     QObject::connect(upload, &QToolButton::clicked, upload, [model] { model->showPage(MenuPage::speaker); });
-    auto *logout = menuButton(QStringLiteral("Logout"), standard(parent, QStyle::SP_DialogCloseButton), parent, QStringLiteral("logoutMenu"));
+    auto *logout = menuButton(QStringLiteral("Logout"), standardIcon(QStyle::SP_DialogCloseButton, parent), parent, QStringLiteral("logoutMenu"));
     QObject::connect(logout, &QToolButton::clicked, logout, [model] { unawaited(model->onLogoutPressed(), lcTopMenu); });
     buttons << sessionRoom << upload << settingButton(model, parent) << logout;
     return buttons;
