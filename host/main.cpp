@@ -72,8 +72,14 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    // The window appears with its content: shown empty first, it would be painted twice and, once
+    // the module sets its minimum size, laid out and given a new back buffer again. A module that
+    // takes long still gets an (empty) window on screen after a moment.
     HostWindow window;
-    window.show();
+    QTimer showEmptyWindow;
+    showEmptyWindow.setSingleShot(true);
+    QObject::connect(&showEmptyWindow, &QTimer::timeout, &window, &QWidget::show);
+    showEmptyWindow.start(std::chrono::milliseconds(500));
     CursorBlinkTimeout blinkTimeout;
 
     ModuleStart start;
@@ -86,8 +92,10 @@ int main(int argc, char *argv[])
     start.plugins.windowInfo = std::make_shared<MainWindowInfoPlugin>(&window);
     start.plugins.windowFront = std::make_shared<MainWindowFrontPlugin>(&window);
     FirstFrameProbe firstFrame;
-    start.showRoot = [&window, &firstFrame](QWidget *root) {
+    start.showRoot = [&window, &firstFrame, &showEmptyWindow](QWidget *root) {
+        showEmptyWindow.stop();
         window.setContent(root);
+        window.show();
         if (FirstFrameProbe::requested())
             firstFrame.watch(root);
     };
