@@ -54,6 +54,18 @@ QStringList menuTexts(const QMenu &menu)
     return texts;
 }
 
+// The registry as start-up fills it and the root window over it, shown.
+struct ShownRoot {
+    AppRegistry registry;
+    Root root;
+
+    ShownRoot()
+    {
+        root.resize(1280, 720);
+        root.show();
+    }
+};
+
 } // namespace
 
 class TestSettings : public QObject {
@@ -88,10 +100,8 @@ private Q_SLOTS:
 
     void rowsAndTheOpenHintsCacheSwitch()
     {
-        AppRegistry registry;
-        Root root;
-        root.resize(1280, 720);
-        root.show();
+        ShownRoot shown;
+        auto &root = shown.root;
         SettingsPage *page = nullptr;
         openSettings(root, page);
         QVERIFY(page && page->languageTile());
@@ -147,10 +157,8 @@ private Q_SLOTS:
         QFETCH(QString, cancel);
         QFETCH(QString, undo);
         QFETCH(QString, countryCode);
-        AppRegistry registry;
-        Root root;
-        root.resize(1280, 720);
-        root.show();
+        ShownRoot shown;
+        auto &root = shown.root;
         SettingsPage *page = nullptr;
         openSettings(root, page);
         QVERIFY(page && page->languageTile());
@@ -206,7 +214,7 @@ private Q_SLOTS:
         // Stored, and the next start takes it up.
         QCOMPARE(locate<AppConfigService>()->readText(AppConfigKeys::countryCode), countryCode);
         Locator::instance().reset();
-        registerHostPlugins(registry.host.plugins());
+        registerHostPlugins(shown.registry.host.plugins());
         runTask(setupLocator());
         QCOMPARE(locate<RootViewMdl>()->startLocale().name(), tile.mid(9));
     }

@@ -7,6 +7,7 @@
 #include "support/app_registry.h"
 #include "support/dev_servers.h"
 #include "support/file_sha256.h"
+#include "support/http_get.h"
 #include "ui/settings_debug/settings_debug.h"
 
 #include <QDirIterator>
@@ -27,16 +28,6 @@ QStringList filesUnder(const QString &folder)
         files << QDir(folder).relativeFilePath(it.next());
     files.sort();
     return files;
-}
-
-QByteArray getBody(const QString &address)
-{
-    QNetworkAccessManager http;
-    std::unique_ptr<QNetworkReply> reply(http.get(QNetworkRequest(QUrl(address))));
-    QDeadlineTimer deadline(updaterWaitMs);
-    while (!reply->isFinished() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return reply->readAll();
 }
 
 QByteArray sha256Of(const QByteArray &bytes)

@@ -4,6 +4,7 @@
 #include "nv_code_signature/authenticode.h"
 #include "nv_code_signature/private_copy_code_signature.h"
 #include "support/dev_servers.h"
+#include "support/http_get.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,16 +13,6 @@
 #include <QtEndian>
 
 namespace {
-
-QByteArray fetch(const QString &address)
-{
-    QNetworkAccessManager http;
-    std::unique_ptr<QNetworkReply> reply(http.get(QNetworkRequest(QUrl(address))));
-    QDeadlineTimer deadline(20000);
-    while (!reply->isFinished() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    return reply->readAll();
-}
 
 // Where the PE header's checksum is, in a program of the feed.
 qsizetype checksumOffset(const QByteArray &program)
@@ -51,7 +42,7 @@ private Q_SLOTS:
         _publisher = QString::fromStdString(installers["publisherSha256"].get<std::string>());
         _signer = QString::fromStdString(installers["signerSha256"].get<std::string>());
         for (const auto *name : {"signed.exe", "unsigned.exe", "tampered.exe", "other-publisher.exe", "expired.exe"}) {
-            _programs.insert(QLatin1String(name), fetch(base + QLatin1String(name)));
+            _programs.insert(QLatin1String(name), getBody(base + QLatin1String(name)));
             QVERIFY2(_programs.value(QLatin1String(name)).size() > 4096, name);
         }
     }
