@@ -169,9 +169,11 @@ private Q_SLOTS:
         QVERIFY(page.downloadButton()->isEnabled());
         page.downloadButton()->click();
         QTRY_VERIFY(!page.downloadButton()->isEnabled());
+        QTRY_VERIFY(!secondPage.downloadButton()->isEnabled());
         page.model().onDownloadPressed();
         secondPage.model().onDownloadPressed();
         QTRY_VERIFY_WITH_TIMEOUT(page.downloadButton()->isEnabled(), updaterWaitMs);
+        QTRY_VERIFY(secondPage.downloadButton()->isEnabled());
         QCOMPARE(registry->host.browser->opened.size(), 1);
         QCOMPARE(secondPage.progress()->text(), QString());
         QVERIFY(page.progress()->text().endsWith(QStringLiteral("100.0%")));

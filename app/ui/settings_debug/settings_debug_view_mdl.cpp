@@ -15,6 +15,30 @@ Q_LOGGING_CATEGORY(lcSettingsDebugUpdater, "SettingsDebugViewMdl>updater")
 
 namespace {
 
+// The one installer download of the program: whether it runs, announced to every debug page.
+class RunningDownload : public QObject {
+    Q_OBJECT
+
+public:
+    static RunningDownload &instance()
+    {
+        static RunningDownload one;
+        return one;
+    }
+    bool running() const { return _running; }
+    void setRunning(bool running)
+    {
+        _running = running;
+        Q_EMIT changed();
+    }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    bool _running = false;
+};
+
 // https anywhere; plain http only to this computer (the development servers).
 bool isAllowedInstallerAddress(const QUrl &url)
 {
@@ -43,11 +67,17 @@ std::optional<qint64> announcedLength(const NetResponse &response)
 SettingsDebugViewMdl::SettingsDebugViewMdl(Services services)
     : _services(std::move(services))
 {
+    connect(&RunningDownload::instance(), &RunningDownload::changed, this, &SettingsDebugViewMdl::notifyListeners);
+}
+
+bool SettingsDebugViewMdl::isDownloading()
+{
+    return RunningDownload::instance().running();
 }
 
 void SettingsDebugViewMdl::onDownloadPressed()
 {
-    if (_downloading)
+    if (isDownloading())
         return;
     unawaited(updater(), lcSettingsDebugUpdater);
 }
@@ -55,10 +85,9 @@ void SettingsDebugViewMdl::onDownloadPressed()
 QCoro::Task<> SettingsDebugViewMdl::updater()
 {
     auto self = selfAs<SettingsDebugViewMdl>();
-    if (_downloading)
+    if (isDownloading())
         co_return;
-    _downloading = true;
-    notifyListeners();
+    RunningDownload::instance().setRunning(true);
     std::optional<QString> path;
     try {
         path = co_await downloadUpdatePackage();
@@ -66,8 +95,7 @@ QCoro::Task<> SettingsDebugViewMdl::updater()
     } catch (...) {
         _stopWith(QStringLiteral("Not started: ") + exceptionText(std::current_exception()));
     }
-    _downloading = false;
-    notifyListeners();
+    RunningDownload::instance().setRunning(false);
 }
 
 QCoro::Task<std::optional<QString>> SettingsDebugViewMdl::downloadUpdatePackage()
@@ -151,3 +179,5 @@ void SettingsDebugViewMdl::_stopWith(const QString &reason)
     _progressText = reason;
     notifyListeners();
 }
+
+#include "settings_debug_view_mdl.moc"

@@ -41,8 +41,9 @@ public:
     explicit SettingsDebugViewMdl(Services services);
 
     const QString &progressText() const { return _progressText; }
-    // True while an installer download runs anywhere in the program.
-    static bool isDownloading() { return _downloading; }
+    // True while an installer download runs anywhere in the program; every debug page's model
+    // notifies when that changes.
+    static bool isDownloading();
 
     // The button: starts updater() unless a download runs already.
     void onDownloadPressed();
@@ -60,5 +61,4 @@ private:
 
     Services _services;
     QString _progressText;
-    inline static bool _downloading = false;
 };
