@@ -10,6 +10,7 @@ import { fileURLToPath } from 'node:url';
 import express from 'express';
 import { EventApi, sampleEvents } from './lib/event_api.js';
 import { IdentityProvider } from './lib/identity.js';
+import { InstallerFeed } from './lib/installer_feed.js';
 import { ObjectStore } from './lib/object_store.js';
 import { writeSampleFiles } from './lib/sample_files.js';
 import { fiveGigabytes, fiveGigabytesSha256 } from './lib/synthetic_objects.js';
@@ -46,6 +47,8 @@ export async function start({ portBase = defaultPortBase, autoApprove = false, a
   writeSampleFiles(objectStore.root, eventApi.sampleObjectKeys);
   app.use(identity.router());
   app.use(eventApi.router());
+  const installerFeed = new InstallerFeed();
+  storeApp.use(installerFeed.router());
   storeApp.use(objectStore.router());
 
   const info = {
@@ -63,12 +66,19 @@ export async function start({ portBase = defaultPortBase, autoApprove = false, a
     admin: `${addresses.api}/admin`,
     // A streamed object of 5 GiB that takes no disk, for the download benchmarks.
     synthetic: { url: `${addresses.objectStore}/stavo/synthetic/${fiveGigabytes}.bin`, size: fiveGigabytes, sha256: fiveGigabytesSha256 },
+    // The program's installers, signed by a test publisher of this run (see lib/installer_feed.js).
+    installers: {
+      url: `${addresses.objectStore}/installers/`,
+      publisherSha256: installerFeed.publisherSha256,
+      signerSha256: installerFeed.signerSha256,
+    },
   };
   return {
     info,
     identity,
     eventApi,
     objectStore,
+    installerFeed,
     mainSocket,
     timerSocket,
     async close() {
@@ -79,6 +89,7 @@ export async function start({ portBase = defaultPortBase, autoApprove = false, a
       }
       await Promise.all([once(apiServer, 'close'), once(storeServer, 'close')]);
       rmSync(objectStore.root, { recursive: true, force: true });
+      installerFeed.close();
     },
   };
 }

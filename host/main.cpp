@@ -4,6 +4,7 @@
 #include "module_loader.h"
 #include "plugin_api/documents_folder.h"
 #include "plugins/browser_plugin.h"
+#include "plugins/code_signature_plugin.h"
 #include "plugins/connectivity_plugin.h"
 #include "plugins/hot_key_plugin.h"
 #include "plugins/permission_plugin.h"
@@ -91,6 +92,7 @@ int main(int argc, char *argv[])
     start.plugins.browser = std::make_shared<DesktopBrowserPlugin>();
     start.plugins.windowInfo = std::make_shared<MainWindowInfoPlugin>(&window);
     start.plugins.windowFront = std::make_shared<MainWindowFrontPlugin>(&window);
+    start.plugins.codeSignature = std::make_shared<HostCodeSignaturePlugin>();
     FirstFrameProbe firstFrame;
     start.showRoot = [&window, &firstFrame, &showEmptyWindow](QWidget *root) {
         showEmptyWindow.stop();

@@ -1,6 +1,8 @@
 #include "i18n.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QLibraryInfo>
 #include <QTranslator>
 
 #include <memory>
@@ -14,6 +16,8 @@ struct CatalogueState {
     // The English catalogue always sits under the chosen one, so untranslated keys show English.
     std::unique_ptr<QTranslator> english;
     std::unique_ptr<QTranslator> chosen;
+    // Qt's own texts (standard buttons and dialogs, context menus of text fields) in the same language.
+    std::unique_ptr<QTranslator> toolkit;
 };
 
 CatalogueState &state()
@@ -51,18 +55,40 @@ void ensureEnglish()
     }
 }
 
+// Qt's translations of its own texts: beside the program when deployed with it, else Qt's own folder.
+std::unique_ptr<QTranslator> toolkitTranslatorFor(const QString &catalogue)
+{
+    const QStringList folders{QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("translations")),
+                              QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
+    auto translator = std::make_unique<QTranslator>();
+    for (const auto &folder : folders) {
+        // "qtbase_en_US" falls back to "qtbase_en".
+        if (translator->load(QStringLiteral("qtbase_") + catalogue, folder))
+            return translator;
+    }
+    qWarning("I18n: Qt's translation for %s is missing", qPrintable(catalogue));
+    return nullptr;
+}
+
 void install(const QString &catalogue)
 {
     auto &s = state();
-    if (s.chosen)
-        QCoreApplication::removeTranslator(s.chosen.get());
+    for (auto *previous : {s.chosen.get(), s.toolkit.get()})
+        if (previous)
+            QCoreApplication::removeTranslator(previous);
     s.chosen.reset();
+    s.toolkit.reset();
     ensureEnglish();
     if (catalogue.startsWith(QStringLiteral("zh"))) {
         s.chosen = translatorFor(catalogue);
         QCoreApplication::installTranslator(s.chosen.get());
+    }
+    // After the program's catalogue, so that both change together.
+    s.toolkit = toolkitTranslatorFor(catalogue == QStringLiteral("en") ? QStringLiteral("en_US") : catalogue);
+    if (s.toolkit) {
+        QCoreApplication::installTranslator(s.toolkit.get());
     } else {
-        // Installing nothing new sends no change event; English must re-render too.
+        // Installing nothing new sends no change event; every screen must re-render all the same.
         QEvent change(QEvent::LanguageChange);
         QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
     }

@@ -12,4 +12,5 @@ void registerHostPlugins(const HostPlugins &plugins)
     locator.registerSingleton<BrowserPlugin>(plugins.browser);
     locator.registerSingleton<WindowInfoPlugin>(plugins.windowInfo);
     locator.registerSingleton<WindowFrontPlugin>(plugins.windowFront);
+    locator.registerSingleton<CodeSignaturePlugin>(plugins.codeSignature);
 }

@@ -110,7 +110,10 @@ QCoro::Task<> setupLocator()
     // 15
     co_await setup<NavigationService>(make<NavigationService>());
     // 16
-    co_await setup<RootViewMdl>([] { return std::make_shared<RootViewMdl>(locate<NavigationService>()); });
+    std::function<std::shared_ptr<RootViewMdl>()> rootModel = [config] {
+        return std::make_shared<RootViewMdl>(locate<NavigationService>(), [config] { return config->locale(); });
+    };
+    co_await setup<RootViewMdl>(std::move(rootModel));
     // 17
     co_await setup<EventBus>(make<EventBus>());
     // 18

@@ -3,6 +3,8 @@
 #include "base_and_locator/locator.h"
 #include "core/models/event_registration.h"
 #include "core/utilities/auth_helper.h"
+#include "core/utilities/download_file_helper.h"
+#include "core/utilities/path_helper.h"
 #include "core/utilities/event_take_up.h"
 #include "core/utilities/root_layout_page_helper.h"
 #include "core/utilities/stavo_helper.h"
@@ -17,7 +19,11 @@
 #include "ui/feature_page/feature_page_view_mdl.h"
 #include "ui/home_page/home_page_view_mdl.h"
 #include "ui/login_page/login_page_view_mdl.h"
+#include "ui/root/root_view_mdl.h"
 #include "ui/root_layout/root_layout_body_view_mdl.h"
+#include "ui/settings_debug/settings_debug_view_mdl.h"
+#include "ui/settings_language/settings_language_view_mdl.h"
+#include "ui/settings_page/settings_page_view_mdl.h"
 #include "ui/top_bar/top_bar_view_mdl.h"
 
 namespace {
@@ -63,4 +69,14 @@ void setupViewModels()
     factory<RootLayoutBodyViewMdl>([] { return std::make_shared<RootLayoutBodyViewMdl>(locate<RootLayoutPageHelper>()); });
     factory<NvConfigViewMdl>([] { return std::make_shared<NvConfigViewMdl>(); });
     factory<DownloadStatusViewMdl>([] { return std::make_shared<DownloadStatusViewMdl>(); });
+    factory<SettingsPageViewMdl>([] { return std::make_shared<SettingsPageViewMdl>(locate<VersionService>(), locate<AppConfigService>()); });
+    factory<SettingsLanguageViewMdl>([] { return std::make_shared<SettingsLanguageViewMdl>(locate<AppConfigService>(), locate<RootViewMdl>()); });
+    factory<SettingsDebugViewMdl>([] {
+        return std::make_shared<SettingsDebugViewMdl>(SettingsDebugViewMdl::Services{
+            .config = locate<AppConfigService>(),
+            .downloads = locate<DownloadFileHelper>(),
+            .codeSignature = locate<CodeSignaturePlugin>(),
+            .installFolder = &PathHelper::instllPackagePath,
+        });
+    });
 }

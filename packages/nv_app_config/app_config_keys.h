@@ -16,6 +16,11 @@ inline const QString eventId = QStringLiteral("eventID");
 inline const QString socketUrl = QStringLiteral("socketUrl");
 inline const QString languageCode = QStringLiteral("languageCode");
 inline const QString countryCode = QStringLiteral("countryCode");
+inline const QString openHintsCache = QStringLiteral("openHintsCache");
+// Where the debug page fetches the program's installer, and the SHA-256 fingerprint (hexadecimal)
+// of the publisher's certificate its signature must chain to.
+inline const QString installerUrl = QStringLiteral("installerUrl");
+inline const QString installerPublisherSha256 = QStringLiteral("installerPublisherSha256");
 inline const QString oauthScopes = QStringLiteral("OAUTH_SCOPES");
 // The desktop values; every pair of it is also copied to the top level at start.
 inline const QString windows = QStringLiteral("windows");

@@ -178,3 +178,23 @@ QCoro::Task<> AppConfigService::setLocale(QLocale locale)
     std::optional<QString> country = parts.value(1);
     co_await _writeText(AppConfigKeys::countryCode, std::move(country));
 }
+
+std::optional<QLocale> AppConfigService::locale() const
+{
+    const auto language = readText(AppConfigKeys::languageCode);
+    if (language.isEmpty())
+        return std::nullopt;
+    const auto country = readText(AppConfigKeys::countryCode);
+    return QLocale(country.isEmpty() ? language : language + QLatin1Char('_') + country);
+}
+
+bool AppConfigService::openHintsCache() const
+{
+    const auto value = read(AppConfigKeys::openHintsCache);
+    return value.is_boolean() && value.get<bool>();
+}
+
+QCoro::Task<> AppConfigService::setOpenHintsCache(bool on)
+{
+    return write(AppConfigKeys::openHintsCache, Json(on));
+}

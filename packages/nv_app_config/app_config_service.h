@@ -65,6 +65,13 @@ public:
     // The scopes asked for at sign-in; fails when "OAUTH_SCOPES" is not a list.
     QStringList oauthScopes() const;
     QCoro::Task<> setLocale(QLocale locale);
+    // The language the operator picked ("languageCode", "countryCode"); none while none is stored.
+    std::optional<QLocale> locale() const;
+    // The settings page's one switch; false when absent.
+    bool openHintsCache() const;
+    QCoro::Task<> setOpenHintsCache(bool on);
+    QString installerUrl() const { return readText(AppConfigKeys::installerUrl); }
+    QString installerPublisherSha256() const { return readText(AppConfigKeys::installerPublisherSha256); }
 
 private:
     std::optional<QString> _optionalText(const QString &key) const;

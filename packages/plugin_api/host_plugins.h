@@ -80,6 +80,22 @@ public:
     virtual void bringToFront() = 0;
 };
 
+// What a check of a downloaded program's code signature found.
+struct CheckedFile {
+    QString failure;            // why it must not be started; empty when it is the publisher's
+    QString path;               // what to start: the checked file while held, or a private copy of it
+    std::shared_ptr<void> hold; // keeps the checked file from being replaced until it goes
+};
+
+class CodeSignaturePlugin {
+public:
+    virtual ~CodeSignaturePlugin() = default;
+    // Checks the program at `path`: a valid Authenticode signature over the file as it is, by a
+    // certificate whose chain is valid now and reaches the certificate with the SHA-256
+    // fingerprint `publisherSha256` (hexadecimal, case and colons ignored).
+    virtual CheckedFile checkPublisher(const QString &path, const QString &publisherSha256) = 0;
+};
+
 struct HostPlugins {
     std::shared_ptr<ConnectivityPlugin> connectivity;
     std::shared_ptr<SecureStoragePlugin> secureStorage;
@@ -88,4 +104,5 @@ struct HostPlugins {
     std::shared_ptr<BrowserPlugin> browser;
     std::shared_ptr<WindowInfoPlugin> windowInfo;
     std::shared_ptr<WindowFrontPlugin> windowFront;
+    std::shared_ptr<CodeSignaturePlugin> codeSignature;
 };

@@ -13,6 +13,7 @@
 #include "support/app_registry.h"
 #include "support/dev_servers.h"
 #include "support/file_sha256.h"
+#include "support/http_get.h"
 #include "ui/download_status/download_status_view_mdl.h"
 
 #include <QApplication>
@@ -42,20 +43,10 @@ QMap<QString, qint64> filesUnder(const QString &folder)
     return files;
 }
 
-QByteArray getBody(const QString &address)
-{
-    QNetworkAccessManager http;
-    std::unique_ptr<QNetworkReply> reply(http.get(QNetworkRequest(QUrl(address))));
-    QDeadlineTimer deadline(transferWaitMs);
-    while (!reply->isFinished() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return reply->readAll();
-}
-
 // The SHA-256 of the object as the store serves it.
 QByteArray storedSha256(const SessionFile &file)
 {
-    return QCryptographicHash::hash(getBody(*file.fullpath), QCryptographicHash::Sha256).toHex();
+    return QCryptographicHash::hash(getBody(*file.fullpath, transferWaitMs), QCryptographicHash::Sha256).toHex();
 }
 
 // The helper of the registry, replaced by one that gives up on a silent server after half a second.

@@ -88,6 +88,12 @@ public:
     void bringToFront() override { ++calls; }
 };
 
+// Refuses every program; tests of the updater hand in the real check instead.
+class RefusingCodeSignature : public CodeSignaturePlugin {
+public:
+    CheckedFile checkPublisher(const QString &, const QString &) override { return {QStringLiteral("no signature check in this test"), {}, {}}; }
+};
+
 struct FakeHost {
     std::shared_ptr<FakeConnectivity> connectivity = std::make_shared<FakeConnectivity>();
     std::shared_ptr<FakeSecureStorage> secureStorage = std::make_shared<FakeSecureStorage>();
@@ -96,9 +102,10 @@ struct FakeHost {
     std::shared_ptr<FakeBrowser> browser = std::make_shared<FakeBrowser>();
     std::shared_ptr<FakeWindowInfo> windowInfo = std::make_shared<FakeWindowInfo>();
     std::shared_ptr<FakeWindowFront> windowFront = std::make_shared<FakeWindowFront>();
+    std::shared_ptr<CodeSignaturePlugin> codeSignature = std::make_shared<RefusingCodeSignature>();
 
     HostPlugins plugins() const
     {
-        return {connectivity, secureStorage, hotKeys, permissions, browser, windowInfo, windowFront};
+        return {connectivity, secureStorage, hotKeys, permissions, browser, windowInfo, windowFront, codeSignature};
     }
 };

@@ -3,11 +3,13 @@
 #include "ui/theme_data/main_theme.h"
 
 #include <QLabel>
+#include <QStyle>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
-QWidget *plainAppBar(const QString &title)
+QWidget *plainAppBar(const QString &title, std::function<void()> onBack = {})
 {
     auto *bar = new QWidget;
     bar->setObjectName(QStringLiteral("appBar"));
@@ -21,7 +23,17 @@ QWidget *plainAppBar(const QString &title)
     mainTheme().appBarTitle.applyTo(label);
     auto *layout = new QHBoxLayout(bar);
     layout->setContentsMargins(16, 0, 16, 0);
-    layout->addWidget(label);
+    if (onBack) {
+        auto *back = new QToolButton(bar);
+        back->setObjectName(QStringLiteral("appBarBack"));
+        back->setAccessibleName(QStringLiteral("Back"));
+        back->setAutoRaise(true);
+        back->setIcon(back->style()->standardIcon(QStyle::SP_ArrowBack));
+        back->setIconSize(QSize(24, 24));
+        QObject::connect(back, &QToolButton::clicked, back, std::move(onBack));
+        layout->addWidget(back);
+    }
+    layout->addWidget(label, 1);
     return bar;
 }
 
@@ -44,4 +56,10 @@ LinearPageLayout *LinearPageLayout::defaultAppBar(const QString &title, const QL
                                                   QWidget *parent)
 {
     return new LinearPageLayout(plainAppBar(title), children, parent);
+}
+
+LinearPageLayout *LinearPageLayout::withBackButton(const QString &title, const QList<QWidget *> &children, std::function<void()> onBack,
+                                                   QWidget *parent)
+{
+    return new LinearPageLayout(plainAppBar(title, std::move(onBack)), children, parent);
 }

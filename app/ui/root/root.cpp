@@ -7,16 +7,16 @@
 #include "ui/theme_data/main_theme.h"
 
 #include <QPointer>
-#include <QVBoxLayout>
+#include <QStackedLayout>
 
 Root::Root(QWidget *parent)
     : BaseView(parent, locate<RootViewMdl>())
     , _layout(new RootLayout(this))
+    , _pages(new QStackedLayout(this))
 {
     setObjectName(QStringLiteral("root"));
-    auto *box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(_layout);
+    _pages->setContentsMargins(0, 0, 0, 0);
+    _pages->addWidget(_layout);
 
     auto palette = this->palette();
     palette.setColor(QPalette::Window, mainTheme().pageBackground);
@@ -30,8 +30,28 @@ Root::Root(QWidget *parent)
         if (root)
             root->_onLocaleChange(locale);
     });
-    // The toolkit's choice at start: the supported locale that best matches the system's.
-    GeneratedLocalizationsDelegate::load(GeneratedLocalizationsDelegate::resolve(QLocale::system()));
+    // The language picked in an earlier run, else the supported locale nearest the system's.
+    GeneratedLocalizationsDelegate::load(model().startLocale());
+}
+
+void Root::pushPage(QWidget *page)
+{
+    _pages->addWidget(page);
+    _pages->setCurrentWidget(page);
+}
+
+void Root::popPage(QWidget *page)
+{
+    if (_pages->indexOf(page) <= 0)
+        return;
+    _pages->removeWidget(page);
+    page->deleteLater();
+    _pages->setCurrentIndex(_pages->count() - 1);
+}
+
+QWidget *Root::topPage() const
+{
+    return _pages->currentWidget();
 }
 
 void Root::_initAppRouter()

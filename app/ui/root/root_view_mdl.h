@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class NavigationService;
 
@@ -15,9 +16,14 @@ class RootViewMdl : public BaseViewMdl {
     Q_OBJECT
 
 public:
-    explicit RootViewMdl(std::shared_ptr<NavigationService> navigationService);
+    // `storedLocale` gives the language the operator picked in an earlier run, if any.
+    RootViewMdl(std::shared_ptr<NavigationService> navigationService, std::function<std::optional<QLocale>()> storedLocale);
 
     NavigationService &navigationService() const { return *_navigationService; }
+
+    // The language the interface starts in: the stored pick when it is a supported language,
+    // otherwise the supported locale that best matches the system's.
+    QLocale startLocale() const;
 
     void setLocaleChangeSlot(std::function<void(const QLocale &)> slot) { _onLocaleChange = std::move(slot); }
     // Switches every screen to `locale` at once; nothing happens while no root exists.
@@ -25,5 +31,6 @@ public:
 
 private:
     std::shared_ptr<NavigationService> _navigationService;
+    std::function<std::optional<QLocale>()> _storedLocale;
     std::function<void(const QLocale &)> _onLocaleChange;
 };

@@ -6,6 +6,7 @@
 #include "qr_code_image.h"
 #include "ui/home_page/home_page.h"
 #include "ui/placeholder_page/placeholder_page.h"
+#include "ui/settings_page/settings_page.h"
 #include "ui/theme_data/standard_icons.h"
 
 #include <QGuiApplication>
@@ -63,7 +64,7 @@ Page menuPage(MenuPage page)
     case MenuPage::speaker:
         return Page{QStringLiteral("speaker"), [] { return static_cast<QWidget *>(new PlaceholderPage(I18n::of().topMenuUploadPresentation())); }};
     case MenuPage::settings:
-        return Page{QStringLiteral("settings"), [] { return static_cast<QWidget *>(new PlaceholderPage(I18n::of().labelSettings())); }};
+        return Page::of<SettingsPage>(QStringLiteral("settings"));
     }
     return Page::of<HomePage>(QStringLiteral("home"));
 }

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "plugin_api/host_plugins.h"
+
+#if defined(Q_OS_WIN)
+// Windows: WinVerifyTrust checks the signature and its chain to a trusted root, then the chain must
+// hold the pinned publisher certificate. The file is opened without write or delete sharing
+// before the check and stays so until the checked file has been started.
+class WinVerifyTrustCodeSignaturePlugin : public CodeSignaturePlugin {
+public:
+    CheckedFile checkPublisher(const QString &path, const QString &publisherSha256) override;
+};
+using HostCodeSignaturePlugin = WinVerifyTrustCodeSignaturePlugin;
+#else
+#include "nv_code_signature/private_copy_code_signature.h"
+using HostCodeSignaturePlugin = PrivateCopyCodeSignature;
+#endif

@@ -1,0 +1,184 @@
+// The debug page's updater against the development servers' installer feed: real HTTP, real files,
+// the real signature check; the installer's start is recorded by the test's opener.
+
+#include "core/utilities/path_helper.h"
+#include "nv_app_config/app_config_service.h"
+#include "nv_code_signature/private_copy_code_signature.h"
+#include "support/app_registry.h"
+#include "support/dev_servers.h"
+#include "support/file_sha256.h"
+#include "support/http_get.h"
+#include "ui/settings_debug/settings_debug.h"
+
+#include <QDirIterator>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+constexpr int updaterWaitMs = 60000;
+
+// Every file under `folder`, relative to it.
+QStringList filesUnder(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+QByteArray sha256Of(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+} // namespace
+
+class TestUpdater : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<DevServers> _servers;
+    QString _feed;
+    QString _publisher;
+
+    // A registry whose signature check is the real one, set up for the installer `name` of the feed.
+    std::unique_ptr<AppRegistry> registryFor(const QString &address)
+    {
+        auto registry = std::make_unique<AppRegistry>();
+        registry->host.codeSignature = std::make_shared<PrivateCopyCodeSignature>();
+        registerHostPlugins(registry->host.plugins());
+        const auto config = locate<AppConfigService>();
+        runTask(config->write(AppConfigKeys::installerUrl, Json(address.toStdString())));
+        runTask(config->write(AppConfigKeys::installerPublisherSha256, Json(_publisher.toStdString())));
+        return registry;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        _servers = std::make_unique<DevServers>();
+        QVERIFY(_servers->ready());
+        _feed = QString::fromStdString(_servers->info["installers"]["url"].get<std::string>());
+        _publisher = QString::fromStdString(_servers->info["installers"]["publisherSha256"].get<std::string>());
+    }
+    void cleanupTestCase() { _servers.reset(); }
+
+    // Only the properly signed installer is started; every other one leaves no file and a reason.
+    void eachInstallerOfTheFeed_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("progress"); // the progress text at the end, or its start
+        QTest::newRow("signed") << QStringLiteral("signed.exe") << QString();
+        QTest::newRow("signed, slowly") << QStringLiteral("slow.exe") << QString();
+        QTest::newRow("unsigned") << QStringLiteral("unsigned.exe") << QStringLiteral("Not started: the program is not signed");
+        QTest::newRow("tampered") << QStringLiteral("tampered.exe") << QStringLiteral("Not started: the program was changed after it was signed");
+        QTest::newRow("other publisher") << QStringLiteral("other-publisher.exe")
+                                         << QStringLiteral("Not started: the program is not signed by the publisher");
+        QTest::newRow("expired chain") << QStringLiteral("expired.exe")
+                                       << QStringLiteral("Not started: the publisher's certificate chain is not valid: certificate has expired");
+        QTest::newRow("404") << QStringLiteral("missing.exe") << QStringLiteral("Download failed: ");
+        QTest::newRow("cut half way") << QStringLiteral("cut.exe") << QStringLiteral("Download failed: ");
+        QTest::newRow("no announced length") << QStringLiteral("chunked.exe")
+                                             << QStringLiteral("Download failed: the server did not announce the installer's length");
+    }
+
+    void eachInstallerOfTheFeed()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, progress);
+        const auto registry = registryFor(_feed + name);
+        const auto model = locate<SettingsDebugViewMdl>();
+        QStringList texts;
+        model->onNotifyFunctions.push_back([&texts](BaseViewMdl &m) { texts << static_cast<SettingsDebugViewMdl &>(m).progressText(); });
+        runTask(model->updater(), updaterWaitMs);
+
+        const auto folder = PathHelper::instllPackagePath();
+        const auto &opened = registry->host.browser->opened;
+        if (!progress.isEmpty()) {
+            QVERIFY2(model->progressText().startsWith(progress), qPrintable(model->progressText()));
+            QVERIFY(opened.isEmpty());
+            QCOMPARE(filesUnder(folder), QStringList());
+            return;
+        }
+        // Started once, from the private copy that was checked, which is the installer as served.
+        QCOMPARE(opened.size(), 1);
+        const auto started = opened.first().toLocalFile();
+        QVERIFY(started.startsWith(folder + QStringLiteral("/checked-")));
+        QCOMPARE(fileSha256(started), sha256Of(getBody(_feed + QStringLiteral("signed.exe"))));
+        QCOMPARE(fileSha256(QDir(folder).filePath(SettingsDebugViewMdl::installerName)), fileSha256(started));
+        // The progress went up to the whole file, with its percentage.
+        QVERIFY(!texts.filter(QStringLiteral("%")).isEmpty());
+        const auto size = QFileInfo(started).size();
+        QVERIFY2(texts.contains(QStringLiteral("%1/%1 100.0%").arg(size)), qPrintable(texts.join(QLatin1Char('|'))));
+    }
+
+    void installerAddressMustBeHttpsOrLoopback_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("http to another host") << QStringLiteral("http://example.com/stavo_install.exe") << false;
+        QTest::newRow("not http") << QStringLiteral("file:///tmp/stavo_install.exe") << false;
+        QTest::newRow("none set") << QString() << false;
+        QTest::newRow("http to loopback") << _feed + QStringLiteral("signed.exe") << true;
+    }
+
+    void installerAddressMustBeHttpsOrLoopback()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, allowed);
+        const auto registry = registryFor(address);
+        const auto model = locate<SettingsDebugViewMdl>();
+        runTask(model->updater(), updaterWaitMs);
+        QCOMPARE(model->progressText() == QStringLiteral("Not downloaded: the installer address must be an https address"), !allowed);
+        QCOMPARE(registry->host.browser->opened.size(), allowed ? 1 : 0);
+    }
+
+    void progressText_data()
+    {
+        QTest::addColumn<qint64>("received");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("half") << qint64(50) << qint64(100) << QStringLiteral("50/100 50.0%");
+        QTest::newRow("a third") << qint64(1) << qint64(3) << QStringLiteral("1/3 33.3%");
+        QTest::newRow("total unknown") << qint64(4096) << qint64(-1) << QStringLiteral("4096");
+        QTest::newRow("total zero") << qint64(0) << qint64(0) << QStringLiteral("0");
+    }
+
+    void progressText()
+    {
+        QFETCH(qint64, received);
+        QFETCH(qint64, total);
+        QFETCH(QString, text);
+        AppRegistry registry;
+        const auto model = locate<SettingsDebugViewMdl>();
+        model->onReceiveProgress(received, total);
+        QCOMPARE(model->progressText(), text);
+    }
+
+    // Two presses, and a press on a second debug page, start one download; the button is off meanwhile.
+    void onlyOneDownloadAtATime()
+    {
+        const auto registry = registryFor(_feed + QStringLiteral("slow.exe"));
+        SettingsDebug page;
+        SettingsDebug secondPage;
+        page.show();
+        secondPage.show();
+        QVERIFY(page.downloadButton()->isEnabled());
+        page.downloadButton()->click();
+        QTRY_VERIFY(!page.downloadButton()->isEnabled());
+        QTRY_VERIFY(!secondPage.downloadButton()->isEnabled());
+        page.model().onDownloadPressed();
+        secondPage.model().onDownloadPressed();
+        QTRY_VERIFY_WITH_TIMEOUT(page.downloadButton()->isEnabled(), updaterWaitMs);
+        QTRY_VERIFY(secondPage.downloadButton()->isEnabled());
+        QCOMPARE(registry->host.browser->opened.size(), 1);
+        QCOMPARE(secondPage.progress()->text(), QString());
+        QVERIFY(page.progress()->text().endsWith(QStringLiteral("100.0%")));
+    }
+};
+
+QTEST_MAIN(TestUpdater)
+#include "tst_updater.moc"
