@@ -18,9 +18,13 @@ bool DesktopBrowserPlugin::openFile(const QString &path)
 #if defined(Q_OS_WIN)
     // The file's own "open" verb: no command line is built, so nothing in the name is run.
     const auto native = QDir::toNativeSeparators(path).toStdWString();
-    const auto result = reinterpret_cast<INT_PTR>(
-        ::ShellExecuteW(nullptr, L"open", native.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-    return result > 32;
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SEE_MASK_NOASYNC; // the call returns only once the start has been handed over
+    info.lpVerb = L"open";
+    info.lpFile = native.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    return ::ShellExecuteExW(&info) != FALSE;
 #else
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 #endif
