@@ -6,6 +6,7 @@
 #include "qr_code_image.h"
 #include "ui/home_page/home_page.h"
 #include "ui/placeholder_page/placeholder_page.h"
+#include "ui/speaker_page/speaker_page.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -65,7 +66,7 @@ Page menuPage(MenuPage page)
     case MenuPage::sessionRoom:
         return Page{QStringLiteral("sessionRoom"), [] { return static_cast<QWidget *>(new PlaceholderPage(I18n::of().topMenuSessionRoom())); }};
     case MenuPage::speaker:
-        return Page{QStringLiteral("speaker"), [] { return static_cast<QWidget *>(new PlaceholderPage(I18n::of().topMenuUploadPresentation())); }};
+        return Page::of<SpeakerPage>(QStringLiteral("speaker"));
     case MenuPage::settings:
         return Page{QStringLiteral("settings"), [] { return static_cast<QWidget *>(new PlaceholderPage(I18n::of().labelSettings())); }};
     }

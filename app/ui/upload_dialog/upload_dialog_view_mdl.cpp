@@ -5,7 +5,10 @@
 #include "core/utilities/send_topic_update_helper.h"
 #include "core/utilities/topic_write_helper.h"
 
+#include <QCoro/QCoroNetworkReply>
 #include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 
 Q_LOGGING_CATEGORY(lcUploadDialog, "UploadDialogViewMdl")
 
@@ -130,5 +133,24 @@ QCoro::Task<> UploadDialogViewMdl::reviewFile(SessionFile file)
     } catch (...) {
         qCInfo(lcUploadDialog).noquote() << QStringLiteral("review: ") + exceptionText(std::current_exception());
     }
+    notifyListeners();
+}
+
+QCoro::Task<> UploadDialogViewMdl::loadHint()
+{
+    auto self = selfAs<UploadDialogViewMdl>();
+    const QUrl url(hintsUrl(), QUrl::StrictMode);
+    if (!url.isValid() || (url.scheme() != QStringLiteral("http") && url.scheme() != QStringLiteral("https")))
+        co_return;
+    QNetworkAccessManager http;
+    QNetworkRequest request(url);
+    request.setTransferTimeout(10000);
+    std::unique_ptr<QNetworkReply> reply(http.get(request));
+    co_await qCoro(reply.get()).waitForFinished();
+    if (reply->error() != QNetworkReply::NoError) {
+        qCInfo(lcUploadDialog).noquote() << QStringLiteral("hint: ") + reply->errorString();
+        co_return;
+    }
+    hintImage = reply->readAll();
     notifyListeners();
 }

@@ -67,6 +67,10 @@ public:
     QString progressText() const;
     bool hasHint() const { return _services.stavo->hasHint(); }
     QString hintsUrl() const;
+    // The hint picture's bytes once loaded (no sign-in; a failure leaves it empty).
+    QByteArray hintImage;
+    QCoro::Task<> loadHint();
+    bool canClose() const { return status != UploadStatus::uploading; }
 
 private:
     void _setProgress(qint64 sent, qint64 total);
