@@ -36,7 +36,8 @@ public:
         _hint->setObjectName(QStringLiteral("uploadHint"));
         layout->addWidget(_hint, 1);
         _error->setObjectName(QStringLiteral("uploadError"));
-        _error->setTextFormat(Qt::PlainText);
+        // Rich only for the bold title; the failure's text is escaped.
+        _error->setTextFormat(Qt::RichText);
         _error->setWordWrap(true);
         _error->setStyleSheet(QStringLiteral("QLabel { background: #ffebee; border-radius: 8px; padding: 12px; }"));
         layout->addWidget(_error);
@@ -78,7 +79,7 @@ protected:
                                                              : QStringLiteral("Upload failed, please upload again"));
         const bool failed = status == UploadStatus::failed;
         _error->setVisible(m.hasHint() && failed);
-        _error->setText(QStringLiteral("Error\n") + m.errorText);
+        _error->setText(QStringLiteral("<b>Error</b><br>") + m.errorText.toHtmlEscaped());
         _hint->setVisible(m.hasHint() && !failed);
         if (_hint->isVisible() && _hint->pixmap().isNull() && !m.hintImage.isEmpty()) {
             QPixmap picture;
@@ -86,8 +87,7 @@ protected:
             _hint->setPixmap(picture.scaled(QSize(600, 320), Qt::KeepAspectRatio, Qt::SmoothTransformation));
         }
         _warning->setVisible(!m.hallsWarning.isEmpty());
-        _warning->setText(QStringLiteral("Uploaded and saved, but the halls were not told; they get the file at their next refresh. ")
-                          + m.hallsWarning);
+        _warning->setText(QStringLiteral("Uploaded and saved, but the halls were not told: ") + m.hallsWarning);
         _close->setVisible(status != UploadStatus::uploading);
         _review->setVisible(status == UploadStatus::success);
         _dialog->adjustSize();
