@@ -96,6 +96,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!visibleNamed<QLabel>(&page, QStringLiteral("speakerCard")).isEmpty(), waitMs);
         QTest::mouseClick(visibleNamed<QLabel>(&page, QStringLiteral("speakerCard")).first(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!visibleNamed<QPushButton>(&page, QStringLiteral("uploadFile")).isEmpty(), waitMs);
+        // The chosen speaker stays listed.
+        QTRY_VERIFY(!visibleNamed<QLabel>(&page, QStringLiteral("speakerCard")).isEmpty());
+        QTRY_VERIFY(visibleNamed<QLabel>(&page, QStringLiteral("speakerCard")).first()->geometry().height() > 0);
 
         QTemporaryDir folder;
         const auto path = folder.filePath(QStringLiteral("Keynote talk (final).pdf"));
