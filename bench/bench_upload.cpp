@@ -6,6 +6,7 @@
 
 #include "core/utilities/presigned_upload.h"
 #include "support/dev_servers.h"
+#include "process_memory.h"
 #include "support/file_sha256.h"
 #include "support/run_task.h"
 
@@ -29,17 +30,6 @@ double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
-}
-
-qint64 statusKilobytes(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const auto &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
-    return -1;
 }
 
 // A pre-signed PUT address for `name` in the event's folder, as the upload service gives it.
@@ -141,10 +131,7 @@ int main(int argc, char *argv[])
         const qint64 size = 5'000'000'000;
         const auto path = sparseFile(folder.path(), QStringLiteral("5g.pdf"), size);
         const auto address = presignedAddress(servers, token, QStringLiteral("S1/01.big.pdf"));
-        QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-        if (clearRefs.open(QIODevice::WriteOnly))
-            clearRefs.write("5"); // resets the peak to the current size
-        clearRefs.close();
+        resetPeakMemory();
         const auto before = statusKilobytes("VmRSS:");
         qint64 last = 0;
         bool onlyUp = true;

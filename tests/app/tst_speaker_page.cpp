@@ -11,14 +11,6 @@ namespace {
 
 constexpr int waitMs = 15000;
 
-// The registration of a demo user, as the sign-in loads it.
-EventRegistration demoUser(const char *sub, const char *code, bool admin, int paid)
-{
-    return EventRegistration::read({{"id", std::string("reg-") + sub}, {"eventShortCode", "DEMO2026"}, {"eventRegistrationCode", code},
-                                    {"firstName", "Demo"}, {"lastName", sub}, {"adminRoles", admin ? Json::array({"Admin"}) : Json::array()},
-                                    {"isPaid", paid}});
-}
-
 QString messageText(const SpeakerPageViewMdl &model)
 {
     return model.message && model.message->text ? *model.message->text : QString();

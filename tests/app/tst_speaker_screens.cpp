@@ -28,19 +28,7 @@ constexpr int waitMs = 15000;
 
 void setUser(const char *sub, const char *code, bool admin, int paid)
 {
-    *locate<EventRegistration>() = EventRegistration::read({{"id", std::string("reg-") + sub}, {"eventShortCode", "DEMO2026"},
-                                                            {"eventRegistrationCode", code}, {"firstName", "Demo"}, {"lastName", sub},
-                                                            {"adminRoles", admin ? Json::array({"Admin"}) : Json::array()}, {"isPaid", paid}});
-}
-
-template<typename T>
-QList<T *> visibleNamed(QWidget *root, const QString &name)
-{
-    QList<T *> found;
-    for (auto *child : root->findChildren<T *>(name))
-        if (child->isVisibleTo(root))
-            found << child;
-    return found;
+    *locate<EventRegistration>() = demoUser(sub, code, admin, paid);
 }
 
 QStringList texts(const QList<QLabel *> &labels)
@@ -49,15 +37,6 @@ QStringList texts(const QList<QLabel *> &labels)
     for (const auto *label : labels)
         list << label->text();
     return list;
-}
-
-QString writeFile(const QString &folder, const QString &name, qint64 size)
-{
-    QFile file(folder + QLatin1Char('/') + name);
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    file.write(QByteArray(size, 'x'));
-    return file.fileName();
 }
 
 // The text the page's message box shows; empty when it shows none.

@@ -22,7 +22,7 @@ namespace {
 constexpr int uploadWaitMs = 30000;
 
 // A file named `name` in `folder` with `size` random bytes.
-QString writeFile(const QString &folder, const QString &name, qint64 size)
+QString writeRandomFile(const QString &folder, const QString &name, qint64 size)
 {
     QFile file(folder + QLatin1Char('/') + name);
     if (!file.open(QIODevice::WriteOnly))
@@ -157,7 +157,7 @@ private Q_SLOTS:
         QVERIFY(topic.id);
         QVERIFY(room.joinHall(*_servers, *topic.venue));
         QTemporaryDir folder;
-        const auto path = writeFile(folder.path(), fileName, 300 * 1024 + 17);
+        const auto path = writeRandomFile(folder.path(), fileName, 300 * 1024 + 17);
         QVERIFY(!path.isEmpty());
 
         auto model = dialogModel();
@@ -204,9 +204,9 @@ private Q_SLOTS:
         const auto topic = uploadableTopic(room);
         QTemporaryDir folder;
         auto first = dialogModel();
-        QVERIFY(runUpload(first, writeFile(folder.path(), QStringLiteral("first.pdf"), 1000), topic));
+        QVERIFY(runUpload(first, writeRandomFile(folder.path(), QStringLiteral("first.pdf"), 1000), topic));
         auto second = dialogModel();
-        const auto saved = runUpload(second, writeFile(folder.path(), QStringLiteral("second.pdf"), 1000), room.topic(*topic.id));
+        const auto saved = runUpload(second, writeRandomFile(folder.path(), QStringLiteral("second.pdf"), 1000), room.topic(*topic.id));
         QVERIFY(saved);
         QCOMPARE(filePaths(*saved, true), QStringList{*second->uploadedFile->fullpath});
         QCOMPARE(filePaths(room.topic(*topic.id), true), QStringList{*second->uploadedFile->fullpath});
@@ -242,7 +242,7 @@ private Q_SLOTS:
         _servers->admin("uploads/fault", Json::parse(fault.toStdString()));
         QTemporaryDir folder;
         // Large enough to fill the buffers of a stalled connection.
-        const auto path = writeFile(folder.path(), fileName, 24 * 1024 * 1024);
+        const auto path = writeRandomFile(folder.path(), fileName, 24 * 1024 * 1024);
         auto model = dialogModel(1500ms);
         const auto saved = runUpload(model, path, topic);
         QCOMPARE(model->status, UploadStatus::failed);
@@ -262,7 +262,7 @@ private Q_SLOTS:
         locate<SocketHelper>()->dispose();
         QTemporaryDir folder;
         auto model = dialogModel();
-        const auto saved = runUpload(model, writeFile(folder.path(), QStringLiteral("late.pdf"), 2000), topic);
+        const auto saved = runUpload(model, writeRandomFile(folder.path(), QStringLiteral("late.pdf"), 2000), topic);
         QCOMPARE(model->status, UploadStatus::success);
         QVERIFY(model->hallsWarning.contains(QStringLiteral("socket is null")));
         QVERIFY(saved);
@@ -278,7 +278,7 @@ private Q_SLOTS:
         Locator::instance().registerSingleton<NetworkClient>(std::make_shared<NetworkClient>(locate<ConnectivityPlugin>(), std::make_shared<HeldToken>(QStringLiteral("forged"))));
         QTemporaryDir folder;
         auto model = dialogModel();
-        runUpload(model, writeFile(folder.path(), QStringLiteral("a.pdf"), 100), topic);
+        runUpload(model, writeRandomFile(folder.path(), QStringLiteral("a.pdf"), 100), topic);
         QCOMPARE(model->status, UploadStatus::failed);
         QVERIFY2(model->errorText.contains(QStringLiteral("status 401 from POST")), qPrintable(model->errorText));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/models/event_registration.h"
 #include "core/models/queries.h"
 #include "core/models/topic.h"
 #include "core/utilities/auth_helper.h"
@@ -12,7 +13,9 @@
 #include "nv_socket_api/socket_helper.h"
 #include "app_registry.h"
 
+#include <QFile>
 #include <QTest>
+#include <QWidget>
 
 // A token the development servers issued, handed out as the sign-in service would.
 struct HeldToken : AccessTokenSource {
@@ -73,3 +76,32 @@ struct SpeakerRoom {
         return {};
     }
 };
+
+// The registration of a demo user as the sign-in loads it.
+inline EventRegistration demoUser(const char *sub, const char *code, bool admin, int paid)
+{
+    return EventRegistration::read({{"id", std::string("reg-") + sub}, {"eventShortCode", "DEMO2026"}, {"eventRegistrationCode", code},
+                                    {"firstName", "Demo"}, {"lastName", sub}, {"adminRoles", admin ? Json::array({"Admin"}) : Json::array()},
+                                    {"isPaid", paid}});
+}
+
+// A file named `name` in `folder` with `size` bytes of `fill`.
+inline QString writeFile(const QString &folder, const QString &name, qint64 size, char fill = 'x')
+{
+    QFile file(folder + QLatin1Char('/') + name);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(QByteArray(size, fill));
+    return file.fileName();
+}
+
+// The children of `root` of type T named `name` that are shown.
+template<typename T>
+QList<T *> visibleNamed(QWidget *root, const QString &name)
+{
+    QList<T *> found;
+    for (auto *child : root->findChildren<T *>(name))
+        if (child->isVisibleTo(root))
+            found << child;
+    return found;
+}

@@ -21,16 +21,6 @@ namespace {
 
 constexpr int waitMs = 20000;
 
-template<typename T>
-QList<T *> visibleNamed(QWidget *root, const QString &name)
-{
-    QList<T *> found;
-    for (auto *child : root->findChildren<T *>(name))
-        if (child->isVisibleTo(root))
-            found << child;
-    return found;
-}
-
 // Answers the next file dialog with `path`, as an operator would: types it and presses Enter.
 void answerFileDialog(const QString &path)
 {
@@ -82,7 +72,7 @@ private Q_SLOTS:
     void searchUploadAndReview()
     {
         SpeakerRoom room(*_servers, QStringLiteral("DEMO2026"), _token);
-        *locate<EventRegistration>() = EventRegistration::read({{"id", "reg-admin"}, {"eventRegistrationCode", "1001"}, {"adminRoles", {"Admin"}}, {"isPaid", 1}});
+        *locate<EventRegistration>() = demoUser("admin", "1001", true, 1);
         SpeakerPage page;
         page.resize(1300, 800);
         page.show();
@@ -101,12 +91,8 @@ private Q_SLOTS:
         QTRY_VERIFY(visibleNamed<QLabel>(&page, QStringLiteral("speakerCard")).first()->geometry().height() > 0);
 
         QTemporaryDir folder;
-        const auto path = folder.filePath(QStringLiteral("Keynote talk (final).pdf"));
-        {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(QByteArray(8 * 1024 * 1024, 'p'));
-        }
+        const auto path = writeFile(folder.path(), QStringLiteral("Keynote talk (final).pdf"), 8 * 1024 * 1024, 'p');
+        QVERIFY(!path.isEmpty());
 
         // While the store holds the upload, the dialog stays.
         _servers->admin("uploads/fault", {{"put", "stall"}});
