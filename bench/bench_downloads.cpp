@@ -12,6 +12,7 @@
 #include "nv_event_bus/event_bus.h"
 #include "support/app_registry.h"
 #include "support/dev_servers.h"
+#include "process_memory.h"
 #include "support/file_sha256.h"
 
 #include <QCoreApplication>
@@ -88,17 +89,6 @@ double curlAll(const QStringList &addresses, const QString &folder, bool paralle
     return elapsed;
 }
 
-qint64 statusKilobytes(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const auto &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -172,10 +162,7 @@ int main(int argc, char *argv[])
         const auto synthetic = servers.info.at("synthetic");
         const auto address = QString::fromStdString(synthetic.at("url").get<std::string>());
         const auto expected = QByteArray::fromStdString(synthetic.at("sha256").get<std::string>());
-        QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-        if (clearRefs.open(QIODevice::WriteOnly))
-            clearRefs.write("5"); // resets the peak to the current size
-        clearRefs.close();
+        resetPeakMemory();
         const auto before = statusKilobytes("VmRSS:");
         auto file = fileAt(address, QStringLiteral("bench/5g.bin"));
         const double ms = downloadAll(helper, {file});

@@ -115,6 +115,7 @@ QString I18n::labelSettings() const { return text("label__settings"); }
 QString I18n::labelLanguage() const { return text("label__language"); }
 QString I18n::labelUnknown() const { return text("label__unknown"); }
 QString I18n::labelYes() const { return text("label__yes"); }
+QString I18n::labelNo() const { return text("label__no"); }
 QString I18n::settingsPageVersion(const QString &version, const QString &build) const { return text("settingsPage__version").arg(version, build); }
 QString I18n::settingsPageLanguageName() const { return text("settingsPage__languageName"); }
 QString I18n::settingsLanguagePleaseSelect() const { return text("settingsLanguage__pleaseSelect"); }

@@ -23,6 +23,7 @@ public:
     QString labelLanguage() const;
     QString labelUnknown() const;
     QString labelYes() const;
+    QString labelNo() const;
     QString settingsPageVersion(const QString &version, const QString &build) const;
     QString settingsPageLanguageName() const;
     QString settingsLanguagePleaseSelect() const;

@@ -27,6 +27,10 @@
         <source>Yes</source>
         <translation>Yes</translation>
     </message>
+    <message id="label__no">
+        <source>No</source>
+        <translation>No</translation>
+    </message>
     <message id="settingsPage__version">
         <source>Version: %1 %2</source>
         <translation>Version: %1 %2</translation>

@@ -2,14 +2,21 @@
 
 #include "base_and_locator/locator.h"
 #include "core/models/event_registration.h"
+#include "core/models/queries.h"
+#include "core/models/topic.h"
 #include "core/utilities/auth_helper.h"
 #include "core/utilities/download_file_helper.h"
-#include "core/utilities/path_helper.h"
 #include "core/utilities/event_take_up.h"
+#include "core/utilities/file_storage_helper.h"
+#include "core/utilities/mime_helper.h"
+#include "core/utilities/path_helper.h"
 #include "core/utilities/root_layout_page_helper.h"
+#include "core/utilities/send_topic_update_helper.h"
 #include "core/utilities/stavo_helper.h"
+#include "core/utilities/topic_write_helper.h"
 #include "nv_app_config/app_config_service.h"
 #include "nv_config/nv_config_view_mdl.h"
+#include "nv_network_client/network_api_service.h"
 #include "nv_socket_api/socket_helper.h"
 #include "nv_status_bar/nv_status_bar_helper.h"
 #include "nv_status_bar/nv_status_bar_view_mdl.h"
@@ -24,7 +31,9 @@
 #include "ui/settings_debug/settings_debug_view_mdl.h"
 #include "ui/settings_language/settings_language_view_mdl.h"
 #include "ui/settings_page/settings_page_view_mdl.h"
+#include "ui/speaker_page/speaker_page_view_mdl.h"
 #include "ui/top_bar/top_bar_view_mdl.h"
+#include "ui/upload_dialog/upload_dialog_view_mdl.h"
 
 namespace {
 
@@ -77,6 +86,29 @@ void setupViewModels()
             .downloads = locate<DownloadFileHelper>(),
             .codeSignature = locate<CodeSignaturePlugin>(),
             .installFolder = &PathHelper::instllPackagePath,
+        });
+    });
+    factory<SpeakerPageViewMdl>([] {
+        return std::make_shared<SpeakerPageViewMdl>(SpeakerPageViewMdl::Services{
+            .topicService = locate<NetworkApiService<Topic, TopicQuery>>(),
+            .registrationService = locate<NetworkApiService<EventRegistration, EventRegistrationQuery>>(),
+            .stavo = locate<Stavo>(),
+            .downloadFileHelper = locate<DownloadFileHelper>(),
+            .user = locate<EventRegistration>(),
+            .auth = locate<AuthHelper>(),
+            .connectivity = locate<ConnectivityPlugin>(),
+            .mime = locate<MimeResolver>(),
+            .topicWriter = std::make_shared<TopicWriteHelper>(locate<Stavo>(), locate<NetworkClient>()),
+            .topicUpdates = std::make_shared<SendTopicUpdateHelper>(locate<SocketHelper>()),
+        });
+    });
+    factory<UploadDialogViewMdl>([] {
+        return std::make_shared<UploadDialogViewMdl>(UploadDialogViewMdl::Services{
+            .stavo = locate<Stavo>(),
+            .downloadFileHelper = locate<DownloadFileHelper>(),
+            .topicWriter = std::make_shared<TopicWriteHelper>(locate<Stavo>(), locate<NetworkClient>()),
+            .topicUpdates = std::make_shared<SendTopicUpdateHelper>(locate<SocketHelper>()),
+            .fileStorage = [] { return std::make_shared<FileStorageHelper>(locate<Stavo>(), locate<NetworkClient>(), locate<MimeResolver>()); },
         });
     });
 }

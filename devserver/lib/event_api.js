@@ -7,6 +7,9 @@ import { makeConfiguration, makeRegistrations, makeSessions, tenantCode } from '
 import { timerPage } from './timer_page.js';
 import { timerPrefix } from './socket_servers.js';
 import { downloadAdminRoutes } from './download_admin.js';
+import { uploadAdminRoutes } from './upload_admin.js';
+import { addSpeakerDemo, speakerDemoRoutes } from './speaker_demo.js';
+import { writeTopic } from './topic_writes.js';
 
 export const sampleEvents = ['DEMO2026', 'DEMO2026M'];
 
@@ -46,6 +49,7 @@ export class EventApi {
     const noId = makeConfiguration({ id: 'x', eventShortCode: 'NOID', engine: 's3', addresses });
     delete noId.id;
     this.configurations.set('NOID', [noId]);
+    addSpeakerDemo(this, addresses, sampleEvents);
   }
 
   _error(req, res, status, message) {
@@ -121,6 +125,7 @@ export class EventApi {
     router.get('/timer', (req, res) => res.type('html').send(timerPage({ timerSocket: this.addresses.timerSocket, prefix: timerPrefix })));
     router.get('/hints.html', (req, res) => res.type('html').send('<!DOCTYPE html><title>Upload hints</title><h1>Upload hints</h1>'
       + '<p>Upload the final version of your slides as PDF or PPTX. Embedded videos should be MP4.</p>'));
+    speakerDemoRoutes(router);
     router.get('/config/:id', (req, res) => {
       const records = this.configurations.get(req.params.id);
       if (!records)
@@ -134,13 +139,12 @@ export class EventApi {
     this._resource(api, '/topics', 'topics');
     this._resource(api, '/registrations', 'registrations');
     api.put('/topics/:id', (req, res) => {
-      const index = this.resources.topics.findIndex((t) => t._id === req.params.id || t.id === req.params.id);
-      if (index < 0)
-        return this._error(req, res, 404, 'Topic not found');
-      if (typeof req.body !== 'object' || Array.isArray(req.body))
+      if (typeof req.body !== 'object' || req.body === null || Array.isArray(req.body))
         return this._error(req, res, 400, 'a topic object is expected');
-      this.resources.topics[index] = { ...req.body, _id: this.resources.topics[index]._id };
-      res.json(envelope([this.resources.topics[index]]));
+      const topic = writeTopic(this.resources, req.params.id, req.body);
+      if (!topic)
+        return this._error(req, res, 404, 'Topic not found');
+      res.json(envelope([topic]));
     });
     // A pre-signed PUT address for one object: {"additionalData": {"name", "folderName",
     // "contentType", "operation"}, "minio"?, "service"}. Signed in only: otherwise anyone could upload.
@@ -149,6 +153,8 @@ export class EventApi {
       const valid = (text) => typeof text === 'string' && text.length > 0;
       if (!data || !valid(data.name) || !valid(data.folderName) || !valid(data.contentType) || data.operation !== 'putObject')
         return this._error(req, res, 400, 'additionalData with name, folderName, contentType and operation putObject is expected');
+      if (this.objectStore.uploadFaults.answerAddressRequest(req, res))
+        return;
       const key = `stavo/${data.folderName}/${data.name}`;
       if (key.split('/').some((part) => part === '..' || part === ''))
         return this._error(req, res, 400, 'invalid object name');
@@ -195,6 +201,7 @@ export class EventApi {
       res.json({ ok: true });
     });
     downloadAdminRoutes(admin, this.objectStore);
+    uploadAdminRoutes(admin, this.objectStore);
     router.use('/admin', admin);
     return router;
   }

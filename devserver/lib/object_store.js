@@ -11,10 +11,18 @@ import { Sha256 } from '@aws-crypto/sha256-js';
 import { SignatureV4 } from '@smithy/signature-v4';
 import express from 'express';
 import { ObjectFaults } from './object_faults.js';
+import { UploadFaults } from './upload_faults.js';
 import { RequestLog } from './request_log.js';
 import { streamSynthetic, syntheticSize } from './synthetic_objects.js';
 
 const region = 'us-east-1';
+
+// An object key as S3 writes it in a path: every byte but the unreserved ones ("A-Z a-z 0-9 - . _ ~")
+// percent-encoded, segment by segment, "/" kept.
+export function s3EncodeKey(key) {
+  return key.split('/').map((segment) => encodeURIComponent(segment)
+    .replace(/[!'()*]/g, (c) => `%${c.charCodeAt(0).toString(16).toUpperCase()}`)).join('/');
+}
 const uploadLifetimeSeconds = 15 * 60;
 export const defaultBucket = 'stavo';
 
@@ -25,10 +33,11 @@ export class ObjectStore {
     // Credentials of this run only; the client never sees them.
     this.signer = new SignatureV4({
       credentials: { accessKeyId: `DEV${randomBytes(8).toString('hex')}`, secretAccessKey: randomBytes(24).toString('hex') },
-      region, service: 's3', sha256: Sha256, uriEscapePath: true,
+      region, service: 's3', sha256: Sha256, uriEscapePath: false, // paths are signed as sent
     });
     this.faults = { slowDownloadBytesPerSecond: 0, failDownloads: false, cutDownloadsHalfWay: false };
     this.objectFaults = new ObjectFaults();
+    this.uploadFaults = new UploadFaults();
     this.requestLog = new RequestLog();
   }
 
@@ -46,16 +55,17 @@ export class ObjectStore {
     return address.startsWith(this.address.origin) ? decodeURIComponent(new URL(address).pathname.slice(1)) : null;
   }
 
-  _request(method, key, contentType, query = {}) {
+  // `path` as it appears in the address: percent-encoded.
+  _request(method, path, contentType, query = {}) {
     return {
       method, protocol: this.address.protocol, hostname: this.address.hostname, port: Number(this.address.port),
-      path: `/${key}`, query, headers: { host: this.address.host, 'content-type': contentType },
+      path, query, headers: { host: this.address.host, 'content-type': contentType },
     };
   }
 
   // A pre-signed PUT address for the object `key` ("bucket/folder/name"), valid for a while.
   async presignPut(key, contentType, expiresIn = uploadLifetimeSeconds) {
-    const signed = await this.signer.presign(this._request('PUT', key, contentType), { expiresIn });
+    const signed = await this.signer.presign(this._request('PUT', `/${s3EncodeKey(key)}`, contentType), { expiresIn });
     const query = new URLSearchParams(signed.query).toString();
     return `${this.address.origin}${signed.path}?${query}`;
   }
@@ -73,12 +83,10 @@ export class ObjectStore {
     const signingDate = new Date(Date.UTC(+match[1], +match[2] - 1, +match[3], +match[4], +match[5], +match[6]));
     if (Date.now() > signingDate.getTime() + expires * 1000)
       return false;
-    // The path exactly as the client sent it: re-encoded addresses must fail.
+    // Signed over the path exactly as the client sent it: a re-encoded address fails.
     const rawPath = req.originalUrl.split('?')[0];
-    const key = decodeURIComponent(rawPath.slice(1));
-    const expected = await this.signer.presign(this._request('PUT', key, req.get('content-type') ?? ''), { expiresIn: expires, signingDate });
-    const expectedPath = expected.path;
-    return expectedPath === rawPath && expected.query['X-Amz-Signature'] === q['X-Amz-Signature']
+    const expected = await this.signer.presign(this._request('PUT', rawPath, req.get('content-type') ?? ''), { expiresIn: expires, signingDate });
+    return expected.query['X-Amz-Signature'] === q['X-Amz-Signature']
       && expected.query['X-Amz-Credential'] === q['X-Amz-Credential'];
   }
 
@@ -95,8 +103,15 @@ export class ObjectStore {
     router.put(/.*/, async (req, res) => {
       if (!(await this._verify(req)))
         return res.status(403).type('application/xml').send('<Error><Code>SignatureDoesNotMatch</Code></Error>');
+      if (this.uploadFaults.answerPut(req, res))
+        return;
       const length = Number(req.get('content-length'));
-      const file = this._file(decodeURIComponent(req.path.slice(1)));
+      let file = null;
+      try {
+        file = this._file(decodeURIComponent(req.originalUrl.split('?')[0].slice(1)));
+      } catch {
+        // a malformed escape: no file
+      }
       if (!file || !Number.isInteger(length))
         return res.status(400).type('application/xml').send('<Error><Code>InvalidRequest</Code></Error>');
       mkdirSync(dirname(file), { recursive: true });

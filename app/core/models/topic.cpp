@@ -4,6 +4,8 @@
 #include "nv_date_time_helper/iso_date_time.h"
 #include "record_fields.h"
 
+#include <QFileInfo>
+
 namespace {
 
 const std::initializer_list<RecordField<Topic>> middleFields = {
@@ -116,4 +118,17 @@ QString Topic::getFirstSpeakerId() const
 bool Topic::_isSchedule() const
 {
     return date && !date->isEmpty() && venue && !venue->isEmpty();
+}
+
+QString Topic::constructS3FileName(const QString &filePath, const QDateTime &now) const
+{
+    const auto session = sessionCode && !sessionCode->isEmpty() ? *sessionCode : QStringLiteral("SESSION_CODE");
+    const auto sequencePart = sequence ? QStringLiteral("%1").arg(*sequence, 2, 10, QLatin1Char('0')) : QStringLiteral("00");
+    auto fileName = QFileInfo(filePath).fileName();
+    for (auto &character : fileName) {
+        if (character.category() == QChar::Other_Control || QStringLiteral("<>:\"/\\|?*").contains(character))
+            character = QLatin1Char('_');
+    }
+    return session + QLatin1Char('/') + sequencePart + QLatin1Char('.') + formatDatePattern(now, QStringLiteral("yyyyMMdd-hhmmss"))
+        + QLatin1Char('.') + fileName;
 }

@@ -42,4 +42,11 @@ struct Topic : RepoData {
     QString getFirstSpeaker() const;
     QString getFirstSpeakerId() const;
     bool _isSchedule() const;
+
+    // The object name of an upload of the file at `filePath` made at `now`:
+    // "<session code>/<sequence, two digits at least>.<yyyyMMdd-hhmmss, 12-hour clock>.<file name>",
+    // with "SESSION_CODE" and "00" for what is missing. Peers read names of this shape. The file
+    // name loses control characters and those Windows forbids in file names (each becomes "_"),
+    // so that every hall can store its copy under that name.
+    QString constructS3FileName(const QString &filePath, const QDateTime &now = QDateTime::currentDateTime()) const;
 };

@@ -22,6 +22,17 @@ QString MimeResolver::lookup(const QString &fileName) const
     return QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension).name();
 }
 
+std::optional<QString> MimeResolver::find(const QString &fileName) const
+{
+    const auto extension = QFileInfo(fileName).suffix().toLower();
+    if (const auto it = _extra.find(extension); it != _extra.end())
+        return *it;
+    const auto type = QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
+    if (type.isDefault())
+        return std::nullopt;
+    return type.name();
+}
+
 namespace MimeHelper {
 
 void setMime(const Stavo &stavo)

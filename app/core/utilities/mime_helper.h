@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QString>
 
+#include <optional>
+
 struct Stavo;
 
 // Resolves a media type from a file name: the event's own extension pairs first, then the
@@ -12,6 +14,8 @@ public:
     void addExtension(const QString &extension, const QString &mediaType);
     // "application/octet-stream" when nothing is known of the name.
     QString lookup(const QString &fileName) const;
+    // None when nothing is known of the name's extension.
+    std::optional<QString> find(const QString &fileName) const;
 
 private:
     QHash<QString, QString> _extra; // lower-case extension without dot -> media type

@@ -1,5 +1,7 @@
 #include "app_routes.h"
 
+#include "ui/speaker_page/speaker_page.h"
+
 #include <QHash>
 
 namespace {
@@ -32,7 +34,7 @@ QList<AppRoute> routes()
         {QStringLiteral("/stavo"), buildsNothing},
         {QStringLiteral("/stavo/sessionPage"), buildsNothing},
         {QStringLiteral("/stavo/settingsPage"), buildsNothing},
-        {QStringLiteral("/stavo/speakerPage"), buildsNothing},
+        {QStringLiteral("/stavo/speakerPage"), [] { return static_cast<QWidget *>(new SpeakerPage); }},
         {QStringLiteral("/stavo/payPage"), buildsNothing},
     };
 }

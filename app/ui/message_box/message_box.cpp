@@ -44,6 +44,8 @@ void MessageBox::setMessage(std::shared_ptr<const Message> message)
     row->addWidget(_icon);
     if (_message->text && !_message->text->isEmpty()) {
         _text = new QLabel(*_message->text, this);
+        // Messages quote what was typed and what servers said.
+        _text->setTextFormat(Qt::PlainText);
         _text->setWordWrap(true);
         _text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         mainTheme().textTheme.titleLarge.applyTo(_text);

@@ -7,6 +7,7 @@
 #include "ui/home_page/home_page.h"
 #include "ui/placeholder_page/placeholder_page.h"
 #include "ui/settings_page/settings_page.h"
+#include "ui/speaker_page/speaker_page.h"
 #include "ui/theme_data/standard_icons.h"
 
 #include <QGuiApplication>
@@ -62,7 +63,7 @@ Page menuPage(MenuPage page)
     case MenuPage::sessionRoom:
         return Page{QStringLiteral("sessionRoom"), [] { return static_cast<QWidget *>(new PlaceholderPage(I18n::of().topMenuSessionRoom())); }};
     case MenuPage::speaker:
-        return Page{QStringLiteral("speaker"), [] { return static_cast<QWidget *>(new PlaceholderPage(I18n::of().topMenuUploadPresentation())); }};
+        return Page::of<SpeakerPage>(QStringLiteral("speaker"));
     case MenuPage::settings:
         return Page::of<SettingsPage>(QStringLiteral("settings"));
     }

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "nv_exception/nv_exception.h"
+
+#ifndef Q_MOC_RUN
+#include <QCoro/QCoroTask>
+#endif
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+
+// Called as the body goes out, with the bytes sent so far and the file's size.
+using UploadProgress = std::function<void(qint64 sent, qint64 total)>;
+
+// One PUT of a local file to a pre-signed address of the object store.
+//
+// The address is a credential and is signed as the store wrote it: it is used byte for byte
+// (parsed strictly, never rebuilt; one that would not go out unchanged is refused), only over http
+// or https, and shown in logs and errors without its query. The body streams from the open file
+// with its exact "Content-Length"; nothing but the file's size is held. No authorisation header is
+// sent. The upload fails when nothing moves for `inactivity`, when the connection fails, or when the
+// store answers anything but 2xx (its answer, shortened, goes to the log).
+namespace PresignedUpload {
+
+// The address as logs and errors show it: without query and user information.
+QString loggable(const QByteArray &address);
+
+QCoro::Task<> put(QByteArray address, QString filePath, QString contentType, UploadProgress progress,
+                  std::chrono::milliseconds inactivity);
+
+} // namespace PresignedUpload
