@@ -81,6 +81,7 @@ void setupViewModels()
             .eventBus = locate<EventBus>(),
             .launcher = locate<BrowserPlugin>(),
             .programmeStore = locate<ProgrammeStore>(),
+            .permissions = locate<PermissionPlugin>(),
         });
     });
 }

@@ -1,5 +1,7 @@
 #include "app_routes.h"
 
+#include "ui/session_page/session_page.h"
+
 #include <QHash>
 
 namespace {
@@ -30,7 +32,7 @@ QList<AppRoute> routes()
         {QStringLiteral("/"), buildsNothing},
         {QStringLiteral("/stavo/dashboardPage"), buildsNothing},
         {QStringLiteral("/stavo"), buildsNothing},
-        {QStringLiteral("/stavo/sessionPage"), buildsNothing},
+        {QStringLiteral("/stavo/sessionPage"), [] { return static_cast<QWidget *>(new SessionPage()); }},
         {QStringLiteral("/stavo/settingsPage"), buildsNothing},
         {QStringLiteral("/stavo/speakerPage"), buildsNothing},
         {QStringLiteral("/stavo/payPage"), buildsNothing},

@@ -2,6 +2,7 @@
 
 #include "core/models/stavo.h"
 #include "core/utilities/download_file_helper.h"
+#include "core/utilities/permission_service.h"
 #include "core/utilities/programme_store.h"
 #include "core/utilities/session_downloads.h"
 #include "core/utilities/session_grouping.h"
@@ -144,6 +145,16 @@ QCoro::Task<> SessionPageViewMdl::init()
     notifyListeners();
     if (_pageLeft)
         co_await disposeSocket();
+}
+
+QCoro::Task<> SessionPageViewMdl::initCheckPermission()
+{
+    auto self = selfAs<SessionPageViewMdl>();
+    if (!_services.permissions)
+        co_return;
+    PermissionsService service(_services.permissions);
+    std::function<void()> onDenied = [] { qCWarning(lcSessionPage) << "Error: "; };
+    co_await service.requestPermission(std::move(onDenied));
 }
 
 QCoro::Task<> SessionPageViewMdl::_openTimerLink()

@@ -22,6 +22,7 @@
 
 class AppConfigService;
 class BrowserPlugin;
+class PermissionPlugin;
 class DownloadFileHelper;
 class EventBus;
 class ProgrammeStore;
@@ -64,6 +65,7 @@ public:
         std::shared_ptr<BrowserPlugin> launcher;
         // The last programme fetched, shown when the event API cannot be reached; optional.
         std::shared_ptr<ProgrammeStore> programmeStore;
+        std::shared_ptr<PermissionPlugin> permissions;
     };
 
     explicit SessionPageViewMdl(Services services);
@@ -72,6 +74,8 @@ public:
     // Start-up, once the page is shown: the timer and panel links, the main link's handlers, the
     // sessions and their dates. A failure is shown as the message.
     QCoro::Task<> init();
+    // Asks for the storage permission; a refusal is only logged and the page works on.
+    QCoro::Task<> initCheckPermission();
 
     QCoro::Task<> selectDate(std::optional<SessionDate> date);
     QCoro::Task<> selectVenue(std::optional<SessionVenue> venue);

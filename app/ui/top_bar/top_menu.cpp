@@ -6,6 +6,7 @@
 #include "qr_code_image.h"
 #include "ui/home_page/home_page.h"
 #include "ui/placeholder_page/placeholder_page.h"
+#include "ui/session_page/session_page.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -63,7 +64,7 @@ Page menuPage(MenuPage page)
     case MenuPage::home:
         break;
     case MenuPage::sessionRoom:
-        return Page{QStringLiteral("sessionRoom"), [] { return static_cast<QWidget *>(new PlaceholderPage(I18n::of().topMenuSessionRoom())); }};
+        return Page::of<SessionPage>(QStringLiteral("sessionRoom"));
     case MenuPage::speaker:
         return Page{QStringLiteral("speaker"), [] { return static_cast<QWidget *>(new PlaceholderPage(I18n::of().topMenuUploadPresentation())); }};
     case MenuPage::settings:
