@@ -15,6 +15,7 @@ import { ObjectStore } from './lib/object_store.js';
 import { writeSampleFiles } from './lib/sample_files.js';
 import { fiveGigabytes, fiveGigabytesSha256 } from './lib/synthetic_objects.js';
 import { SocketServer, mainPrefix, timerPrefix } from './lib/socket_servers.js';
+import { addLargeEvent, largeEventCode, sessionRoomAdminRoutes } from './lib/session_room.js';
 
 export const defaultPortBase = 47800;
 const host = '127.0.0.1';
@@ -44,8 +45,10 @@ export async function start({ portBase = defaultPortBase, autoApprove = false, a
   const identity = new IdentityProvider({ autoApprove, accessTtlSeconds, refreshTtlSeconds });
   const objectStore = new ObjectStore({ address: addresses.objectStore });
   const eventApi = new EventApi({ identity, addresses, objectStore, sockets: { main: mainSocket, timer: timerSocket } });
+  addLargeEvent(eventApi, addresses);
   writeSampleFiles(objectStore.root, eventApi.sampleObjectKeys);
   app.use(identity.router());
+  app.use('/admin', sessionRoomAdminRoutes(eventApi, { main: mainSocket, timer: timerSocket }));
   app.use(eventApi.router());
   const installerFeed = new InstallerFeed();
   storeApp.use(installerFeed.router());
@@ -54,6 +57,7 @@ export async function start({ portBase = defaultPortBase, autoApprove = false, a
   const info = {
     appBucketPrefix: `${addresses.api}/eventid/`,
     events: sampleEvents,
+    largeEvent: largeEventCode,
     api: addresses.api,
     authorize: `${addresses.api}/oauth/authorize`,
     token: `${addresses.api}/oauth/token`,

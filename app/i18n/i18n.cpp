@@ -145,6 +145,10 @@ QString I18n::sessionPageDownloadingCounter(int count) const { return text("sess
 QString I18n::sessionPageNonDownloadingCounter(int count) const { return text("sessionPage__nonDownloadingCounter").arg(count); }
 QString I18n::sessionPageDownloadingProgress(const QString &percent, const QString &megabytes) const { return text("sessionPage__downloadingProgress").arg(percent, megabytes); }
 QString I18n::sessionPageTimeout(int seconds) const { return text("sessionPage__timeout").arg(seconds); }
+QString I18n::sessionPageTimerNotConnected() const { return text("sessionPage__timerNotConnected"); }
+QString I18n::sessionPageOfflineProgramme(const QString &time) const { return text("sessionPage__offlineProgramme").arg(time); }
+QString I18n::sessionPageDownloadAll() const { return text("sessionPage__downloadAll"); }
+QString I18n::sessionPageFilesReady(int ready, int total) const { return text("sessionPage__filesReady").arg(ready).arg(total); }
 QString I18n::socketStatusHeaderConnected(const QString &eventCode, const QString &server, const QString &engine, const QString &folder, const QString &device) const { return text("socketStatusHeader__connected").arg(eventCode, server, engine, folder, device); }
 QString I18n::socketStatusHeaderNotConnected(const QString &server) const { return text("socketStatusHeader__notConnected").arg(server); }
 QString I18n::speakerPageConfirmRemoval() const { return text("speakerPage__confirmRemoval"); }

@@ -53,6 +53,10 @@ public:
     QString sessionPageNonDownloadingCounter(int count) const;
     QString sessionPageDownloadingProgress(const QString &percent, const QString &megabytes) const;
     QString sessionPageTimeout(int seconds) const;
+    QString sessionPageTimerNotConnected() const;
+    QString sessionPageOfflineProgramme(const QString &time) const;
+    QString sessionPageDownloadAll() const;
+    QString sessionPageFilesReady(int ready, int total) const;
     QString socketStatusHeaderConnected(const QString &eventCode, const QString &server, const QString &engine,
                                         const QString &folder, const QString &device) const;
     QString socketStatusHeaderNotConnected(const QString &server) const;

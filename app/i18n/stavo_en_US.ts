@@ -183,5 +183,21 @@
         <source>Q&amp;A: %1 minutes</source>
         <translation>Q&amp;A: %1 minutes</translation>
     </message>
+    <message id="sessionPage__timerNotConnected">
+        <source>The timer is not connected: the command was not sent</source>
+        <translation>The timer is not connected: the command was not sent</translation>
+    </message>
+    <message id="sessionPage__offlineProgramme">
+        <source>Offline: programme of %1</source>
+        <translation>Offline: programme of %1</translation>
+    </message>
+    <message id="sessionPage__downloadAll">
+        <source>Download all</source>
+        <translation>Download all</translation>
+    </message>
+    <message id="sessionPage__filesReady">
+        <source>%1 of %2 files ready</source>
+        <translation>%1 of %2 files ready</translation>
+    </message>
 </context>
 </TS>

@@ -67,5 +67,21 @@
         <source>Downloading %1% of %2MB</source>
         <translation type="unfinished"></translation>
     </message>
+    <message id="sessionPage__timerNotConnected">
+        <source>The timer is not connected: the command was not sent</source>
+        <translation>计时器未连接：命令未发送</translation>
+    </message>
+    <message id="sessionPage__offlineProgramme">
+        <source>Offline: programme of %1</source>
+        <translation>离线：%1 的日程</translation>
+    </message>
+    <message id="sessionPage__downloadAll">
+        <source>Download all</source>
+        <translation>全部下载</translation>
+    </message>
+    <message id="sessionPage__filesReady">
+        <source>%1 of %2 files ready</source>
+        <translation>%2 个文件中 %1 个已就绪</translation>
+    </message>
 </context>
 </TS>

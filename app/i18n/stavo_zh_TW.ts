@@ -67,5 +67,21 @@
         <source>Downloading %1% of %2MB</source>
         <translation type="unfinished"></translation>
     </message>
+    <message id="sessionPage__timerNotConnected">
+        <source>The timer is not connected: the command was not sent</source>
+        <translation>計時器未連線：命令未傳送</translation>
+    </message>
+    <message id="sessionPage__offlineProgramme">
+        <source>Offline: programme of %1</source>
+        <translation>離線：%1 的議程</translation>
+    </message>
+    <message id="sessionPage__downloadAll">
+        <source>Download all</source>
+        <translation>全部下載</translation>
+    </message>
+    <message id="sessionPage__filesReady">
+        <source>%1 of %2 files ready</source>
+        <translation>%2 個檔案中 %1 個已就緒</translation>
+    </message>
 </context>
 </TS>

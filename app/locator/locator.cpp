@@ -14,6 +14,7 @@
 #include "core/utilities/auth_helper.h"
 #include "core/utilities/download_file_helper.h"
 #include "core/utilities/mime_helper.h"
+#include "core/utilities/programme_store.h"
 #include "core/utilities/event_take_up.h"
 #include "core/utilities/root_layout_page_helper.h"
 #include "core/utilities/stavo_helper.h"
@@ -98,6 +99,10 @@ QCoro::Task<> setupLocator()
     co_await setupService<Stavo, StavoQuery>(QStringLiteral("stavo"), &Stavo::read, std::move(bucketPrefix));
     // 10
     co_await setupDocstore<Chat, ChatQuery>(QStringLiteral("chat"), &Chat::fromJsonNew);
+    // The last programme of each event, for a session room without the event API.
+    const auto storeDirectory = co_await _createDbDirectory();
+    std::function<std::shared_ptr<ProgrammeStore>()> programmes = [storeDirectory] { return std::make_shared<ProgrammeStore>(storeDirectory); };
+    co_await setup<ProgrammeStore>(std::move(programmes));
     // 11
     co_await setupService<EventRegistration, EventRegistrationQuery>(QStringLiteral("event_registration"), &EventRegistration::read,
                                                                      endpointAddress(&StavoEndpoint::eventRegistrationUrl));

@@ -3,6 +3,8 @@
 #include "base_and_locator/locator.h"
 #include "core/models/event_registration.h"
 #include "core/models/queries.h"
+#include "core/models/session.h"
+#include "core/models/stavo.h"
 #include "core/models/topic.h"
 #include "core/utilities/auth_helper.h"
 #include "core/utilities/download_file_helper.h"
@@ -10,12 +12,14 @@
 #include "core/utilities/file_storage_helper.h"
 #include "core/utilities/mime_helper.h"
 #include "core/utilities/path_helper.h"
+#include "core/utilities/programme_store.h"
 #include "core/utilities/root_layout_page_helper.h"
 #include "core/utilities/send_topic_update_helper.h"
 #include "core/utilities/stavo_helper.h"
 #include "core/utilities/topic_write_helper.h"
 #include "nv_app_config/app_config_service.h"
 #include "nv_config/nv_config_view_mdl.h"
+#include "nv_event_bus/event_bus.h"
 #include "nv_network_client/network_api_service.h"
 #include "nv_socket_api/socket_helper.h"
 #include "nv_status_bar/nv_status_bar_helper.h"
@@ -28,6 +32,7 @@
 #include "ui/login_page/login_page_view_mdl.h"
 #include "ui/root/root_view_mdl.h"
 #include "ui/root_layout/root_layout_body_view_mdl.h"
+#include "ui/session_page/session_page_view_mdl.h"
 #include "ui/settings_debug/settings_debug_view_mdl.h"
 #include "ui/settings_language/settings_language_view_mdl.h"
 #include "ui/settings_page/settings_page_view_mdl.h"
@@ -109,6 +114,19 @@ void setupViewModels()
             .topicWriter = std::make_shared<TopicWriteHelper>(locate<Stavo>(), locate<NetworkClient>()),
             .topicUpdates = std::make_shared<SendTopicUpdateHelper>(locate<SocketHelper>()),
             .fileStorage = [] { return std::make_shared<FileStorageHelper>(locate<Stavo>(), locate<NetworkClient>(), locate<MimeResolver>()); },
+        });
+    });
+    factory<SessionPageViewMdl>([] {
+        return std::make_shared<SessionPageViewMdl>(SessionPageViewMdl::Services{
+            .sessionRepo = std::make_shared<RepoService<Session, SessionQuery>>(locate<NetworkApiService<Session, SessionQuery>>()),
+            .config = locate<AppConfigService>(),
+            .stavo = locate<Stavo>(),
+            .mainLink = locate<SocketHelper>(),
+            .downloadFileHelper = locate<DownloadFileHelper>(),
+            .eventBus = locate<EventBus>(),
+            .launcher = locate<BrowserPlugin>(),
+            .programmeStore = locate<ProgrammeStore>(),
+            .permissions = locate<PermissionPlugin>(),
         });
     });
 }

@@ -14,6 +14,8 @@ inline const QString appBucketPrefix = QStringLiteral("appBucketPrefix");
 inline const QString stavoUrl = QStringLiteral("stavoUrl");
 inline const QString eventId = QStringLiteral("eventID");
 inline const QString socketUrl = QStringLiteral("socketUrl");
+// The kiosk socket server's address; by default the main socket address with "/com.norvake.kiosk".
+inline const QString kioskSocketUrl = QStringLiteral("kioskSocketUrl");
 inline const QString languageCode = QStringLiteral("languageCode");
 inline const QString countryCode = QStringLiteral("countryCode");
 inline const QString openHintsCache = QStringLiteral("openHintsCache");

@@ -112,6 +112,19 @@ QCoro::Task<> AppConfigService::write(QString key, Json value)
         co_await _store->saveAsKeyValue(key, *storable);
 }
 
+std::optional<QString> AppConfigService::kioskSocketUrl() const
+{
+    if (const auto own = _optionalText(AppConfigKeys::kioskSocketUrl); own && !own->isEmpty())
+        return own;
+    const auto main = socketUrl();
+    if (!main || main->isEmpty())
+        return std::nullopt;
+    auto base = *main;
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base + QStringLiteral("/com.norvake.kiosk");
+}
+
 std::optional<QString> AppConfigService::_optionalText(const QString &key) const
 {
     const auto value = read(key);

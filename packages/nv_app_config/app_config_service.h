@@ -58,6 +58,9 @@ public:
     // configuration when an event is taken up; null once the event is cleared.
     std::optional<QString> socketUrl() const { return _optionalText(AppConfigKeys::socketUrl); }
     QCoro::Task<> setSocketUrl(std::optional<QString> url);
+    // The kiosk socket server's address: "kioskSocketUrl" when set, else the main socket address
+    // followed by "/com.norvake.kiosk"; none without either.
+    std::optional<QString> kioskSocketUrl() const;
     // The desktop sign-in's values inside "windows".
     QString oauthClientId() const { return _windowsText(AppConfigKeys::oauthClientId); }
     QString oauthClientSecret() const { return _windowsText(AppConfigKeys::oauthClientSecret); }

@@ -1,5 +1,6 @@
 #include "app_routes.h"
 
+#include "ui/session_page/session_page.h"
 #include "ui/speaker_page/speaker_page.h"
 
 #include <QHash>
@@ -32,7 +33,7 @@ QList<AppRoute> routes()
         {QStringLiteral("/"), buildsNothing},
         {QStringLiteral("/stavo/dashboardPage"), buildsNothing},
         {QStringLiteral("/stavo"), buildsNothing},
-        {QStringLiteral("/stavo/sessionPage"), buildsNothing},
+        {QStringLiteral("/stavo/sessionPage"), [] { return static_cast<QWidget *>(new SessionPage()); }},
         {QStringLiteral("/stavo/settingsPage"), buildsNothing},
         {QStringLiteral("/stavo/speakerPage"), [] { return static_cast<QWidget *>(new SpeakerPage); }},
         {QStringLiteral("/stavo/payPage"), buildsNothing},

@@ -6,6 +6,7 @@
 #include "qr_code_image.h"
 #include "ui/home_page/home_page.h"
 #include "ui/placeholder_page/placeholder_page.h"
+#include "ui/session_page/session_page.h"
 #include "ui/settings_page/settings_page.h"
 #include "ui/speaker_page/speaker_page.h"
 #include "ui/theme_data/standard_icons.h"
@@ -61,7 +62,7 @@ Page menuPage(MenuPage page)
     case MenuPage::home:
         break;
     case MenuPage::sessionRoom:
-        return Page{QStringLiteral("sessionRoom"), [] { return static_cast<QWidget *>(new PlaceholderPage(I18n::of().topMenuSessionRoom())); }};
+        return Page::of<SessionPage>(QStringLiteral("sessionRoom"));
     case MenuPage::speaker:
         return Page::of<SpeakerPage>(QStringLiteral("speaker"));
     case MenuPage::settings:

@@ -1,0 +1,29 @@
+#include "session_page_date_display.h"
+
+#include "core/utilities/session_grouping.h"
+#include "nv_async/unawaited.h"
+#include "session_page_loading.h"
+#include "session_page_tile.h"
+#include "session_page_view_mdl.h"
+
+Q_LOGGING_CATEGORY(lcDateDisplay, "SessionPageDateDisplay")
+
+SessionPageDateDisplay::SessionPageDateDisplay(const std::shared_ptr<SessionPageViewMdl> &model, QWidget *parent)
+    : SessionPageGridView(QStringLiteral("SELECT DATE"), SessionGrouping::allToOneSessionByDate(model->sessions()), parent)
+{
+    setObjectName(QStringLiteral("sessionPageDateDisplay"));
+    if (model->isLoading()) {
+        showBusy(new SessionPageLoading(*model, true));
+        return;
+    }
+    QList<SessionPageTile *> tiles;
+    std::weak_ptr<SessionPageViewMdl> weak = model;
+    for (const auto &group : SessionGrouping::mergeSessionByDate(model->sessions())) {
+        const auto text = group.date.date && !group.date.date->isEmpty() ? *group.date.date : QStringLiteral("Unknown Date");
+        tiles << new SessionPageTile(text, group, [weak, date = group.date] {
+            if (const auto m = weak.lock())
+                unawaited(m->selectDate(date), lcDateDisplay);
+        });
+    }
+    showTiles(tiles, columns, spacing);
+}

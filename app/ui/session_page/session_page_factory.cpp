@@ -1,0 +1,64 @@
+#include "session_page_factory.h"
+
+#include "core/utilities/session_downloads.h"
+#include "i18n/i18n.h"
+#include "nv_async/unawaited.h"
+#include "session_page_date_display.h"
+#include "session_page_session_detail.h"
+#include "session_page_session_list.h"
+#include "session_page_topic_detail.h"
+#include "session_page_venue_display.h"
+#include "session_page_view_mdl.h"
+#include "ui/loading_progress_wave/loading_progress_wave.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+SessionPageFactory::SessionPageFactory(const std::shared_ptr<SessionPageViewMdl> &model, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (const auto since = model->offlineSince()) {
+        auto *offline = new QLabel(I18n::of().sessionPageOfflineProgramme(QLocale().toString(*since, QLocale::ShortFormat)), this);
+        offline->setObjectName(QStringLiteral("offlineNote"));
+        offline->setTextFormat(Qt::PlainText);
+        offline->setStyleSheet(QStringLiteral("background: #fff3cd; color: #8a6d3b; padding: 6px;"));
+        layout->addWidget(offline);
+    }
+    QWidget *content = nullptr;
+    if (model->selectedSession()) {
+        _kind = QStringLiteral("sessionDetail");
+        content = new QWidget(this);
+        auto *row = new QHBoxLayout(content);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(new SessionPageSessionDetail(model, content), 1);
+        if (model->isTopicSidebarShown()) {
+            if (model->isLoading()) {
+                auto *busy = new QWidget(content);
+                busy->setFixedWidth(SessionPageTopicDetail::width);
+                auto *column = new QVBoxLayout(busy);
+                column->addWidget(new LoadingProgressWave(std::nullopt, busy), 0, Qt::AlignCenter);
+                row->addWidget(busy);
+            } else {
+                row->addWidget(new SessionPageTopicDetail(model, content));
+            }
+        }
+    } else if (model->selectedDate() && !model->selectedVenue()) {
+        _kind = QStringLiteral("venues");
+        content = new SessionPageVenueDisplay(model, this);
+    } else if (model->selectedDate() && model->selectedVenue()) {
+        _kind = QStringLiteral("sessions");
+        content = _sessionList(model);
+    } else {
+        _kind = QStringLiteral("dates");
+        content = new SessionPageDateDisplay(model, this);
+    }
+    layout->addWidget(content, 1);
+}
+
+QWidget *SessionPageFactory::_sessionList(const std::shared_ptr<SessionPageViewMdl> &model)
+{
+    return new SessionPageSessionList(model, this);
+}

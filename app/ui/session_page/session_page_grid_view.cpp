@@ -1,0 +1,56 @@
+#include "session_page_grid_view.h"
+
+#include "core/models/session.h"
+#include "session_page_tile.h"
+#include "ui/theme_data/main_theme.h"
+#include "upload_progress_circle.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+SessionPageGridView::SessionPageGridView(const QString &title, const std::optional<Session> &total, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *header = new QWidget(this);
+    auto *row = new QHBoxLayout(header);
+    auto *titleLabel = new QLabel(title, header);
+    titleLabel->setObjectName(QStringLiteral("gridTitle"));
+    mainTheme().textTheme.headlineMedium.applyTo(titleLabel);
+    row->addSpacing(UploadProgressCircle::side + 100);
+    row->addWidget(titleLabel, 1, Qt::AlignCenter);
+    if (total)
+        row->addWidget(new UploadProgressCircle(*total, QStringLiteral("/"), header));
+    else
+        row->addSpacing(UploadProgressCircle::side);
+    row->addSpacing(100);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(header);
+}
+
+void SessionPageGridView::showTiles(const QList<SessionPageTile *> &tiles, int columns, int spacing)
+{
+    _tiles = tiles;
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *grid = new QWidget(scroll);
+    auto *layout = new QGridLayout(grid);
+    layout->setSpacing(spacing);
+    for (int i = 0; i < tiles.size(); ++i) {
+        tiles[i]->setParent(grid);
+        layout->addWidget(tiles[i], i / columns, i % columns);
+    }
+    for (int column = 0; column < columns; ++column)
+        layout->setColumnStretch(column, 1);
+    layout->setRowStretch(int((tiles.size() + columns - 1) / columns), 1);
+    scroll->setWidget(grid);
+    static_cast<QVBoxLayout *>(this->layout())->addWidget(scroll, 1);
+}
+
+void SessionPageGridView::showBusy(QWidget *busy)
+{
+    busy->setParent(this);
+    static_cast<QVBoxLayout *>(layout())->addWidget(busy, 1);
+}

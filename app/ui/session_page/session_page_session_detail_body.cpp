@@ -1,0 +1,163 @@
+#include "session_page_session_detail_body.h"
+
+#include "core/models/session.h"
+#include "core/models/session_values.h"
+#include "i18n/i18n.h"
+#include "session_page_view_mdl.h"
+#include "ui/download_status/download_status_view.h"
+#include "ui/theme_data/main_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+class TopicRow : public QFrame {
+public:
+    TopicRow(std::function<void()> action, QWidget *parent) : QFrame(parent), _action(std::move(action))
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _action)
+            _action();
+        QFrame::mouseReleaseEvent(event);
+    }
+
+private:
+    std::function<void()> _action;
+};
+
+QLabel *plain(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    return label;
+}
+
+QWidget *row(const std::shared_ptr<PopulateTopic> &topic, const std::shared_ptr<SessionPageViewMdl> &model, QWidget *parent)
+{
+    const bool current = model->isCurrentTopic(*topic);
+    const auto colour = current ? mainTheme().darkPrimary : QColor(Qt::gray);
+    std::weak_ptr<SessionPageViewMdl> weak = model;
+    auto *frame = new TopicRow([weak, topic] {
+        if (const auto m = weak.lock())
+            m->selectTopic(topic);
+    }, parent);
+    frame->setObjectName(current ? QStringLiteral("currentTopicRow") : QStringLiteral("topicRow"));
+    frame->setAccessibleName(topic->name.value_or(QStringLiteral("Unknown Name")));
+    frame->setStyleSheet(QStringLiteral("#%1 { background: white; border: %2px solid %3; border-radius: 8px; }")
+                             .arg(frame->objectName(), current ? QStringLiteral("2") : QStringLiteral("1"), colour.name()));
+
+    auto *left = new QWidget(frame);
+    left->setFixedWidth(90);
+    auto *leftLayout = new QVBoxLayout(left);
+    auto *sequence = plain(topic->sequence ? QString::number(*topic->sequence) : QStringLiteral("null"), left);
+    sequence->setObjectName(QStringLiteral("topicSequence"));
+    sequence->setFixedSize(40, 40);
+    sequence->setAlignment(Qt::AlignCenter);
+    sequence->setStyleSheet(current ? QStringLiteral("background: %1; color: white; border-radius: 4px;").arg(colour.name())
+                                    : QStringLiteral("border: 1px solid grey; border-radius: 4px;"));
+    leftLayout->addWidget(sequence, 0, Qt::AlignHCenter);
+    if (current) {
+        auto *mark = plain(QStringLiteral("Current ✓"), left);
+        mark->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+        leftLayout->addWidget(mark, 0, Qt::AlignHCenter);
+    }
+
+    auto *middle = new QVBoxLayout;
+    auto *first = new QHBoxLayout;
+    auto *name = plain(topic->name.value_or(QStringLiteral("Unknown Name")), frame);
+    name->setWordWrap(true);
+    mainTheme().textTheme.titleLarge.applyTo(name);
+    if (current)
+        name->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+    first->addWidget(name, 1);
+    auto *period = plain(SessionPeriod{topic->startTime, topic->endTime}.getFormatted(), frame);
+    period->setStyleSheet(QStringLiteral("background: #eeeeee; border-radius: 8px; padding: 2px 6px;"));
+    first->addWidget(period);
+    if (!topic->note.value_or(QString()).isEmpty()) {
+        auto *notes = plain(QStringLiteral("With notes"), frame);
+        notes->setStyleSheet(QStringLiteral("background: #fff3cd; border-radius: 8px; padding: 2px 6px;"));
+        first->addWidget(notes);
+    }
+    if (topic->hasActiveFiles()) {
+        first->addWidget(new DownloadStatusView(model->eventBus(), topic->createDownloadId(),
+                                                [](const QList<DownloadStatus> &statuses, bool all, int notDownloaded, int downloading,
+                                                   DownloadStatusViewMdl &) -> QWidget * {
+                                                    const auto text = SessionPageSessionDetailBody::downloadStateText(statuses.size(), all, notDownloaded, downloading);
+                                                    if (text.isEmpty())
+                                                        return nullptr;
+                                                    auto *label = plain(text, nullptr);
+                                                    label->setObjectName(QStringLiteral("topicDownloadState"));
+                                                    const auto colour = text == QStringLiteral("Downloaded") ? QStringLiteral("#2e7d32")
+                                                        : text == QStringLiteral("Downloading")              ? QStringLiteral("#ff8f00")
+                                                                                                             : QStringLiteral("#c62828");
+                                                    label->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+                                                    return label;
+                                                },
+                                                frame));
+    }
+    middle->addLayout(first);
+    middle->addWidget(plain((topic->speaker ? topic->speaker->displayNameWithTitle() : QStringLiteral("Unknown Speaker")), frame));
+    middle->addWidget(plain(QStringLiteral("Presentation Duration: ") + SessionPageSessionDetailBody::minutesText(topic->duration)
+                                + QStringLiteral("    Q&A Duration: ") + SessionPageSessionDetailBody::minutesText(topic->questionDuration),
+                            frame));
+
+    auto *layout = new QHBoxLayout(frame);
+    layout->addWidget(left);
+    layout->addLayout(middle, 1);
+    if (model->showButton(*topic)) {
+        auto *arrow = new QLabel(frame);
+        arrow->setPixmap(frame->style()->standardIcon(QStyle::SP_ArrowForward).pixmap(20, 20));
+        layout->addWidget(arrow);
+    }
+    return frame;
+}
+
+} // namespace
+
+QString SessionPageSessionDetailBody::minutesText(const std::optional<qint64> &minutes)
+{
+    return (minutes ? QString::number(*minutes) : QStringLiteral("Unknown")) + QStringLiteral(" mins");
+}
+
+QString SessionPageSessionDetailBody::downloadStateText(int fileCount, bool allFilesDownloaded, int notDownloadFilesCount, int downloadingFilesCount)
+{
+    if (fileCount == 0)
+        return {};
+    if (allFilesDownloaded)
+        return I18n::of().sessionPageDownloaded();
+    if (notDownloadFilesCount > 0)
+        return QStringLiteral("Not Downloaded");
+    if (downloadingFilesCount > 0)
+        return QStringLiteral("Downloading");
+    return {};
+}
+
+SessionPageSessionDetailBody::SessionPageSessionDetailBody(const std::shared_ptr<SessionPageViewMdl> &model, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("sessionDetailBody"));
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *list = new QWidget(scroll);
+    auto *rows = new QVBoxLayout(list);
+    if (model->selectedSession())
+        for (const auto &topic : model->selectedSession()->activePopulateTopics())
+            rows->addWidget(row(topic, model, list));
+    rows->addStretch();
+    scroll->setWidget(list);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+}

@@ -1,0 +1,149 @@
+#include "session_page_session_list.h"
+
+#include "core/models/session.h"
+#include "i18n/i18n.h"
+#include "nv_async/unawaited.h"
+#include "session_page_view_mdl.h"
+#include "ui/loading_progress_wave/loading_progress_wave.h"
+#include "ui/theme_data/main_theme.h"
+#include "upload_progress_circle.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcSessionList, "SessionPageSessionList")
+
+namespace {
+
+qint64 startOf(const Session &session)
+{
+    const auto text = session.date.date.value_or(QString()) + QLatin1Char(' ') + session.period.startTime.value_or(QString());
+    for (const auto *format : {"yyyy-MM-dd H:mm", "yyyy-MM-dd H:mm:ss"}) {
+        const auto parsed = QDateTime::fromString(text, QString::fromLatin1(format));
+        if (parsed.isValid())
+            return parsed.toMSecsSinceEpoch();
+    }
+    return QDateTime(QDate(1997, 7, 1), QTime(0, 0)).toMSecsSinceEpoch();
+}
+
+QLabel *line(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+// A clickable card.
+class SessionCard : public QFrame {
+public:
+    SessionCard(std::function<void()> action, QWidget *parent) : QFrame(parent), _action(std::move(action))
+    {
+        setObjectName(QStringLiteral("sessionCard"));
+        setCursor(Qt::PointingHandCursor);
+        setStyleSheet(QStringLiteral("#sessionCard { background: white; border: 1px solid #d0d0d0; border-radius: 8px; }"));
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _action)
+            _action();
+        QFrame::mouseReleaseEvent(event);
+    }
+
+private:
+    std::function<void()> _action;
+};
+
+QWidget *card(const Session &session, const std::weak_ptr<SessionPageViewMdl> &weak, QWidget *parent)
+{
+    auto *frame = new SessionCard([weak, session] {
+        if (const auto model = weak.lock())
+            unawaited(model->selectSession(session), lcSessionList);
+    }, parent);
+    frame->setAccessibleName(session.code.value_or(QString()));
+    auto *left = new QWidget(frame);
+    left->setFixedWidth(190);
+    left->setAutoFillBackground(true);
+    left->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 6px;").arg(mainTheme().darkPrimary.name()));
+    auto *leftLayout = new QVBoxLayout(left);
+    const auto *style = frame->style();
+    leftLayout->addWidget(line(session.date.date.value_or(QStringLiteral("Unknown Date")), left));
+    leftLayout->addWidget(line(session.period.getFormatted(), left));
+    leftLayout->addWidget(line(session.code.value_or(QString()), left));
+
+    auto *facts = new QVBoxLayout;
+    auto *theme = new QLabel(session.theme.value_or(I18n::of().sessionPageNone()), frame);
+    theme->setTextFormat(Qt::PlainText);
+    theme->setWordWrap(true);
+    mainTheme().textTheme.titleLarge.applyTo(theme);
+    auto *subspecialty = new QLabel(session.subspecialty.value_or(I18n::of().sessionPageNone()), frame);
+    subspecialty->setTextFormat(Qt::PlainText);
+    facts->addWidget(theme);
+    facts->addWidget(subspecialty);
+
+    auto *circleColumn = new QWidget(frame);
+    circleColumn->setFixedWidth(100);
+    auto *circleLayout = new QVBoxLayout(circleColumn);
+    circleLayout->addWidget(new UploadProgressCircle(session, QStringLiteral(" / "), circleColumn), 0, Qt::AlignCenter);
+    auto *arrow = new QLabel(frame);
+    arrow->setPixmap(style->standardIcon(QStyle::SP_ArrowForward).pixmap(20, 20));
+
+    auto *row = new QHBoxLayout(frame);
+    row->addWidget(left);
+    row->addLayout(facts, 1);
+    row->addWidget(circleColumn);
+    row->addWidget(arrow);
+    return frame;
+}
+
+} // namespace
+
+QList<Session> SessionPageSessionList::sortedByStart(const QList<Session> &sessions)
+{
+    QList<std::pair<qint64, const Session *>> keyed;
+    keyed.reserve(sessions.size());
+    for (const auto &session : sessions)
+        keyed.append({startOf(session), &session});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<Session> sorted;
+    sorted.reserve(keyed.size());
+    for (const auto &[key, session] : keyed)
+        sorted << *session;
+    return sorted;
+}
+
+SessionPageSessionList::SessionPageSessionList(const std::shared_ptr<SessionPageViewMdl> &model, QWidget *parent)
+    : QWidget(parent)
+    , _header(new QVBoxLayout)
+{
+    setObjectName(QStringLiteral("sessionPageSessionList"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(_header);
+    if (model->isLoading()) {
+        layout->addStretch();
+        layout->addWidget(new LoadingProgressWave(std::nullopt, this), 0, Qt::AlignHCenter);
+        layout->addStretch();
+        return;
+    }
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *list = new QWidget(scroll);
+    auto *cards = new QVBoxLayout(list);
+    std::weak_ptr<SessionPageViewMdl> weak = model;
+    for (const auto &session : sortedByStart(model->filteredSessions()))
+        cards->addWidget(card(session, weak, list));
+    cards->addStretch();
+    scroll->setWidget(list);
+    layout->addWidget(scroll, 1);
+}

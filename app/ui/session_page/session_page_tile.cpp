@@ -1,0 +1,43 @@
+#include "session_page_tile.h"
+
+#include "ui/theme_data/main_theme.h"
+#include "upload_progress_circle.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QStyle>
+
+SessionPageTile::SessionPageTile(const QString &text, const Session &group, std::function<void()> action, QWidget *parent)
+    : QFrame(parent)
+    , _text(text)
+    , _action(std::move(action))
+{
+    setObjectName(QStringLiteral("sessionPageTile"));
+    setAccessibleName(text);
+    setCursor(Qt::PointingHandCursor);
+    setStyleSheet(QStringLiteral("#sessionPageTile { background: white; border-radius: 8px; border: 1px solid #d0d0d0; }"));
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    auto *icon = new QLabel(this);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_DirHomeIcon).pixmap(24, 24));
+    auto *label = new QLabel(text, this);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    mainTheme().textTheme.titleLarge.applyTo(label);
+    auto *arrow = new QLabel(this);
+    arrow->setPixmap(style()->standardIcon(QStyle::SP_ArrowForward).pixmap(20, 20));
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(icon);
+    layout->addWidget(label, 1);
+    layout->addWidget(new UploadProgressCircle(group, QStringLiteral("/"), this));
+    layout->addWidget(arrow);
+}
+
+void SessionPageTile::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _action)
+        _action();
+    QFrame::mouseReleaseEvent(event);
+}

@@ -1,0 +1,43 @@
+#include "upload_progress_circle.h"
+
+#include "core/models/session.h"
+
+#include <QPainter>
+
+QColor UploadProgressCircle::ringColor()
+{
+    return QColor(0x4c, 0xaf, 0x50);
+}
+
+QColor UploadProgressCircle::backgroundColor()
+{
+    return QColor(0xe5, 0x73, 0x73);
+}
+
+UploadProgressCircle::UploadProgressCircle(const Session &session, const QString &separator, QWidget *parent)
+    : QWidget(parent)
+{
+    const auto total = session.totalTopics();
+    const auto uploaded = session.totalUploadedTopics();
+    _value = total == 0 ? 0.0 : double(uploaded) / total;
+    _label = QString::number(uploaded) + separator + QString::number(total);
+    setFixedSize(side, side);
+    setObjectName(QStringLiteral("uploadProgressCircle"));
+    setAccessibleName(_label);
+}
+
+void UploadProgressCircle::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF ring = QRectF(rect()).adjusted(stroke / 2.0, stroke / 2.0, -stroke / 2.0, -stroke / 2.0);
+    painter.setPen(QPen(backgroundColor(), stroke));
+    painter.drawEllipse(ring);
+    if (_value > 0) {
+        painter.setPen(QPen(ringColor(), stroke, Qt::SolidLine, Qt::FlatCap));
+        // From the top, clockwise.
+        painter.drawArc(ring, 90 * 16, -int(_value * 360 * 16));
+    }
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(rect(), Qt::AlignCenter, _label);
+}

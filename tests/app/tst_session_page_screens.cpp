@@ -1,0 +1,255 @@
+// The session room's screens, offscreen, against the development servers: date grid, venue grid,
+// session list, session detail with the topic panel, the sidebar's cards and the message box.
+// STAVO_SCREENSHOT_DIR keeps a picture of each.
+
+#include "core/models/session.h"
+#include "core/utilities/download_file_helper.h"
+#include "session_room_fixture.h"
+#include "support/screenshot.h"
+#include "ui/message_box/message_box.h"
+#include "ui/session_page/session_page.h"
+#include "ui/session_page/session_page_factory.h"
+#include "ui/session_page/session_page_loading.h"
+#include "ui/session_page/session_page_session_detail.h"
+#include "ui/session_page/session_page_session_detail_body.h"
+#include "ui/session_page/session_page_session_list.h"
+#include "ui/session_page/session_page_sidebar_factory.h"
+#include "ui/session_page/session_page_tile.h"
+#include "ui/session_page/session_page_topic_detail.h"
+#include "ui/session_page/upload_progress_circle.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+constexpr int waitMs = 15000;
+
+QStringList labelTexts(const QWidget *widget)
+{
+    QStringList texts;
+    for (const auto *label : widget->findChildren<QLabel *>())
+        texts << label->text();
+    return texts;
+}
+
+template<typename T = QWidget>
+T *named(const QWidget *root, const QString &name)
+{
+    return root->findChild<T *>(name);
+}
+
+void click(QWidget *widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+SessionPageTile *tileNamed(const SessionPage &page, const QString &text)
+{
+    for (auto *tile : page.findChildren<SessionPageTile *>())
+        if (tile->text() == text)
+            return tile;
+    return nullptr;
+}
+
+} // namespace
+
+class TestSessionPageScreens : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<DevServers> _servers;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        _servers = std::make_unique<DevServers>();
+        QVERIFY2(_servers->ready(), "the development servers did not start");
+    }
+    void cleanupTestCase() { _servers.reset(); }
+
+    void texts_data()
+    {
+        QTest::addColumn<QString>("actual");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("5.25 MB at 40 %") << SessionPageTopicDetail::downloadingText(40, 5'250'000) << QStringLiteral("Downloading 40% of 5.25MB");
+        QTest::newRow("duration") << SessionPageSessionDetailBody::minutesText(12) << QStringLiteral("12 mins");
+        QTest::newRow("no question duration") << SessionPageSessionDetailBody::minutesText(std::nullopt) << QStringLiteral("Unknown mins");
+        QTest::newRow("countdown") << SessionPageLoading::countdownText(57) << QStringLiteral("57 seconds until timeout");
+        QTest::newRow("countdown ran out") << SessionPageLoading::countdownText(0) << QStringLiteral("Network Error! Please retry.");
+        QTest::newRow("topic downloading") << SessionPageSessionDetailBody::downloadStateText(2, false, 0, 1) << QStringLiteral("Downloading");
+        QTest::newRow("topic failed") << SessionPageSessionDetailBody::downloadStateText(2, false, 1, 1) << QStringLiteral("Not Downloaded");
+        QTest::newRow("topic without files") << SessionPageSessionDetailBody::downloadStateText(0, false, 0, 0) << QString();
+        Delegate first;
+        first.title = QStringLiteral("Prof.");
+        first.firstName = QStringLiteral("Ana");
+        first.lastName = QStringLiteral("Lee");
+        Delegate second;
+        second.title = QStringLiteral("Dr.");
+        second.firstName = QStringLiteral("Ben");
+        second.lastName = QStringLiteral("Ito");
+        QTest::newRow("two chairs") << SessionPageSessionDetail::chairsText({first, second})
+                                    << first.displayNameWithTitle() + QStringLiteral(", ") + second.displayNameWithTitle();
+        QTest::newRow("no chairs") << SessionPageSessionDetail::chairsText({}) << QString();
+    }
+    void texts()
+    {
+        QFETCH(QString, actual);
+        QFETCH(QString, expected);
+        QCOMPARE(actual, expected);
+    }
+
+    void sessionListOrder()
+    {
+        auto make = [](const char *date, const char *start) {
+            Session session;
+            session.date = SessionDate(QString::fromLatin1(date));
+            session.period.startTime = QString::fromLatin1(start);
+            session.code = QString::fromLatin1(date) + QLatin1Char(' ') + QString::fromLatin1(start);
+            return session;
+        };
+        const auto sorted = SessionPageSessionList::sortedByStart({make("2024-05-01", "14:00"), make("2024-05-01", "9:00"), make("garbage", "x"),
+                                                                   make("2024-04-30", "18:30")});
+        QStringList codes;
+        for (const auto &session : sorted)
+            codes << *session.code;
+        QCOMPARE(codes, (QStringList{QStringLiteral("garbage x"), QStringLiteral("2024-04-30 18:30"), QStringLiteral("2024-05-01 9:00"),
+                                     QStringLiteral("2024-05-01 14:00")}));
+    }
+
+    void uploadCircle()
+    {
+        // 3 active topics with files out of 5 active topics: 60 %, "3/5".
+        Session session;
+        for (int i = 0; i < 6; ++i) {
+            auto topic = std::make_shared<PopulateTopic>();
+            topic->active = i < 5;
+            if (i < 3) {
+                SessionFile file;
+                file.active = true;
+                topic->files = {file};
+            }
+            session.populateTopics << topic;
+        }
+        UploadProgressCircle grid(session, QStringLiteral("/"));
+        QCOMPARE(grid.value(), 0.6);
+        QCOMPARE(grid.label(), QStringLiteral("3/5"));
+        QCOMPARE(UploadProgressCircle(session, QStringLiteral(" / ")).label(), QStringLiteral("3 / 5"));
+        QCOMPARE(UploadProgressCircle(Session(), QStringLiteral("/")).value(), 0.0);
+    }
+
+    void theClickPathThroughTheScreens()
+    {
+        SessionRoom room(*_servers, QStringLiteral("DEMO2026"));
+        SessionPage page;
+        page.resize(1300, 700);
+        page.show();
+        const auto &model = page.model();
+
+        // The date grid: one tile per date, ascending, no sidebar.
+        QTRY_VERIFY_WITH_TIMEOUT(!model.isLoading() && page.mainArea() && page.mainArea()->kind() == QStringLiteral("dates"), waitMs);
+        QTRY_VERIFY(tileNamed(page, QStringLiteral("2026-05-04")));
+        QStringList dates;
+        for (const auto *tile : page.findChildren<SessionPageTile *>())
+            dates << tile->text();
+        QCOMPARE(dates, (QStringList{QStringLiteral("2026-05-04"), QStringLiteral("2026-05-05"), QStringLiteral("2026-05-06")}));
+        QVERIFY(labelTexts(&page).contains(QStringLiteral("SELECT DATE")));
+        QVERIFY(!page.sidebar());
+        saveScreenshot(&page, QStringLiteral("session_page_dates"));
+
+        // The venue grid, with the date card in the sidebar.
+        click(tileNamed(page, QStringLiteral("2026-05-04")));
+        QTRY_VERIFY_WITH_TIMEOUT(!model.isLoading() && page.mainArea()->kind() == QStringLiteral("venues"), waitMs);
+        QTRY_VERIFY(tileNamed(page, QStringLiteral("Hall A")));
+        QVERIFY(labelTexts(&page).contains(QStringLiteral("SELECT VENUE")));
+        QVERIFY(page.sidebar());
+        QCOMPARE(named<QComboBox>(page.sidebar(), QStringLiteral("dateSelector"))->currentText(), QStringLiteral("2026-05-04"));
+        QVERIFY(!named<QComboBox>(page.sidebar(), QStringLiteral("venueSelector")));
+        saveScreenshot(&page, QStringLiteral("session_page_venues"));
+
+        // The session list.
+        click(tileNamed(page, QStringLiteral("Hall A")));
+        QTRY_VERIFY_WITH_TIMEOUT(!model.isLoading() && page.mainArea()->kind() == QStringLiteral("sessions"), waitMs);
+        QTRY_VERIFY(!page.findChildren<QFrame *>(QStringLiteral("sessionCard")).isEmpty());
+        const auto cards = page.findChildren<QFrame *>(QStringLiteral("sessionCard"));
+        QCOMPARE(cards.size(), model.filteredSessions().size());
+        QCOMPARE(named<QComboBox>(page.sidebar(), QStringLiteral("venueSelector"))->currentText(), QStringLiteral("Hall A"));
+        saveScreenshot(&page, QStringLiteral("session_page_sessions"));
+
+        // The session detail: selectors disabled, their reset buttons still there.
+        click(cards.first());
+        QTRY_VERIFY_WITH_TIMEOUT(!model.isLoading() && page.mainArea()->kind() == QStringLiteral("sessionDetail"), waitMs);
+        QTRY_VERIFY(named(page.sidebar(), QStringLiteral("sessionCode")));
+        const auto &session = *model.selectedSession();
+        QVERIFY(!named<QComboBox>(page.sidebar(), QStringLiteral("dateSelector"))->isEnabled());
+        QCOMPARE(page.sidebar()->findChildren<QToolButton *>(QStringLiteral("resetButton")).size(), 3);
+        QCOMPARE(named<QLabel>(&page, QStringLiteral("sessionChairs"))->text(),
+                 QStringLiteral("Chair(s) ") + SessionPageSessionDetail::chairsText(session.chairmans));
+        QVERIFY(!labelTexts(&page).join(QLatin1Char('|')).contains(QStringLiteral("Remark:")));
+        QCOMPARE(named<QPushButton>(&page, QStringLiteral("openFolderButton")) != nullptr, session.hasFile());
+        QCOMPARE(page.findChildren<QFrame *>(QStringLiteral("topicRow")).size(), session.activePopulateTopics().size());
+        QTRY_VERIFY_WITH_TIMEOUT(named<QLabel>(page.sidebar(), QStringLiteral("downloadCounter"))
+                                     && named<QLabel>(page.sidebar(), QStringLiteral("downloadCounter"))->text() == QStringLiteral("All file(s) downloaded"),
+                                 waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!page.findChildren<QLabel *>(QStringLiteral("topicDownloadState")).isEmpty(), waitMs);
+        saveScreenshot(&page, QStringLiteral("session_page_detail"));
+
+        // A topic with a note and files: the panel, the current topic, "Play" opens the copy.
+        click(page.findChildren<QFrame *>(QStringLiteral("topicRow")).first());
+        QTRY_VERIFY_WITH_TIMEOUT(named(&page, QStringLiteral("topicDetail")), waitMs);
+        QCOMPARE(page.findChildren<QFrame *>(QStringLiteral("currentTopicRow")).size(), 1);
+        QCOMPARE(named<QLabel>(&page, QStringLiteral("operatorNote"))->text(), QStringLiteral("Please load the video on slide 4"));
+        QTRY_VERIFY_WITH_TIMEOUT(named<QLabel>(&page, QStringLiteral("fileStatus")) && named<QLabel>(&page, QStringLiteral("fileStatus"))->text() == QStringLiteral("Downloaded"), waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(named<QLabel>(&page, QStringLiteral("timerConnection"))->text(), QStringLiteral("Timer connected"), waitMs);
+        saveScreenshot(&page, QStringLiteral("session_page_topic"));
+        // "Play" opens only a finished copy.
+        auto file = session.activePopulateTopics().first()->activeFiles().first();
+        QTRY_VERIFY_WITH_TIMEOUT(model.downloadFileHelper()->checkFileStatus(file) == FileStatus::downloaded, waitMs);
+        click(named<QPushButton>(&page, QStringLiteral("playButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(room.registry.host.browser->opened.size(), 1, waitMs);
+        QVERIFY(room.registry.host.browser->opened.first().toLocalFile().endsWith(
+            session.activePopulateTopics().first()->activeFiles().first().name->section(QLatin1Char('/'), -1)));
+
+        // "Open folder" hands the session's folder to the file manager.
+        click(named<QPushButton>(&page, QStringLiteral("openFolderButton")));
+        QCOMPARE(room.registry.host.browser->opened.size(), 2);
+        QCOMPARE(room.registry.host.browser->opened.last().toLocalFile(), session.getFileSavePath());
+
+        // The message box over the page.
+        page.modelPtr()->onUpdateTopic(Json{{"payload", Json::array({Json{{"sessionCode", "NOPE"}, {"id", "x"}}})}});
+        QTRY_VERIFY(page.messageBox()->isVisible());
+        QCOMPARE(page.messageBox()->textLabel()->text(), QStringLiteral("Exception: 0 sessions with duplicate session code (code: NOPE)"));
+        QCOMPARE(page.messageBox()->y(), SessionPage::messageTop);
+        saveScreenshot(&page, QStringLiteral("session_page_message"));
+
+        // The resets, back to the dates.
+        click(page.sidebar()->findChildren<QToolButton *>(QStringLiteral("resetButton")).last());
+        QTRY_VERIFY_WITH_TIMEOUT(page.mainArea()->kind() == QStringLiteral("sessions"), waitMs);
+        click(page.sidebar()->findChildren<QToolButton *>(QStringLiteral("resetButton")).last());
+        QTRY_VERIFY_WITH_TIMEOUT(page.mainArea()->kind() == QStringLiteral("venues"), waitMs);
+        QTRY_VERIFY(!page.sidebar()->findChildren<QToolButton *>(QStringLiteral("resetButton")).isEmpty());
+        click(page.sidebar()->findChildren<QToolButton *>(QStringLiteral("resetButton")).first());
+        QTRY_VERIFY_WITH_TIMEOUT(page.mainArea()->kind() == QStringLiteral("dates") && !page.sidebar(), waitMs);
+    }
+
+    void offlineNote()
+    {
+        SessionRoom room(*_servers, QStringLiteral("DEMO2026"));
+        room.started();
+        _servers->admin("fail", {{"path", "/sessions"}, {"status", 503}});
+        SessionPage page;
+        page.resize(1300, 700);
+        page.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!page.model().isLoading() && named<QLabel>(&page, QStringLiteral("offlineNote")), waitMs);
+        QVERIFY(named<QLabel>(&page, QStringLiteral("offlineNote"))->text().startsWith(QStringLiteral("Offline: programme of ")));
+        QTRY_COMPARE(page.findChildren<SessionPageTile *>().size(), 3);
+        saveScreenshot(&page, QStringLiteral("session_page_offline"));
+        _servers->admin("fail", {{"path", "/sessions"}, {"status", 0}});
+    }
+};
+
+QTEST_MAIN(TestSessionPageScreens)
+#include "tst_session_page_screens.moc"
