@@ -179,8 +179,18 @@ private Q_SLOTS:
         QCOMPARE(named<QComboBox>(page.sidebar(), QStringLiteral("venueSelector"))->currentText(), QStringLiteral("Hall A"));
         saveScreenshot(&page, QStringLiteral("session_page_sessions"));
 
-        // The session detail: selectors disabled, their reset buttons still there.
-        click(cards.first());
+        // Ready for the day: none of the venue's files yet, then all of them.
+        const auto files = model.venueFiles().size();
+        QVERIFY(files > 0);
+        QCOMPARE(named<QLabel>(&page, QStringLiteral("filesReady"))->text(), QStringLiteral("0 of %1 files ready").arg(files));
+        click(named<QPushButton>(&page, QStringLiteral("downloadAllButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(named<QLabel>(&page, QStringLiteral("filesReady"))->text(), QStringLiteral("%1 of %1 files ready").arg(files), waitMs);
+        saveScreenshot(&page, QStringLiteral("session_page_ready"));
+
+        // The session detail: selectors disabled, their reset buttons still there. (The page was
+        // built anew since: the cards are looked up again.)
+        QTRY_VERIFY(!page.findChildren<QFrame *>(QStringLiteral("sessionCard")).isEmpty());
+        click(page.findChildren<QFrame *>(QStringLiteral("sessionCard")).first());
         QTRY_VERIFY_WITH_TIMEOUT(!model.isLoading() && page.mainArea()->kind() == QStringLiteral("sessionDetail"), waitMs);
         QTRY_VERIFY(named(page.sidebar(), QStringLiteral("sessionCode")));
         const auto &session = *model.selectedSession();

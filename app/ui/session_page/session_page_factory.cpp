@@ -11,9 +11,14 @@
 #include "session_page_view_mdl.h"
 #include "ui/loading_progress_wave/loading_progress_wave.h"
 
+#include "ui/download_status/download_status_view.h"
+
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QLabel>
 #include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcSessionPageFactory, "SessionPageFactory")
 
 SessionPageFactory::SessionPageFactory(const std::shared_ptr<SessionPageViewMdl> &model, QWidget *parent)
     : QWidget(parent)
@@ -60,5 +65,34 @@ SessionPageFactory::SessionPageFactory(const std::shared_ptr<SessionPageViewMdl>
 
 QWidget *SessionPageFactory::_sessionList(const std::shared_ptr<SessionPageViewMdl> &model)
 {
-    return new SessionPageSessionList(model, this);
+    auto *list = new SessionPageSessionList(model, this);
+    if (model->isLoading())
+        return list;
+    // Ready for the day: the venue's files on disk, and a button to fetch the rest.
+    auto *row = new QHBoxLayout;
+    const auto files = model->venueFiles();
+    QStringList tags;
+    for (const auto &file : files)
+        tags << SessionDownloads::downloadTag(file);
+    std::weak_ptr<SessionPageViewMdl> weak = model;
+    auto *ready = new DownloadStatusView(model->eventBus(), tags,
+                                         [weak, files](const QList<DownloadStatus> &, bool, int, int, DownloadStatusViewMdl &) -> QWidget * {
+                                             const auto m = weak.lock();
+                                             if (!m)
+                                                 return nullptr;
+                                             auto *label = new QLabel(I18n::of().sessionPageFilesReady(m->readyFileCount(files), files.size()));
+                                             label->setObjectName(QStringLiteral("filesReady"));
+                                             return label;
+                                         },
+                                         list);
+    auto *downloadAll = new QPushButton(I18n::of().sessionPageDownloadAll(), list);
+    downloadAll->setObjectName(QStringLiteral("downloadAllButton"));
+    connect(downloadAll, &QPushButton::clicked, downloadAll, [weak] {
+        if (const auto m = weak.lock())
+            unawaited(m->downloadAll(), lcSessionPageFactory);
+    });
+    row->addWidget(ready, 1);
+    row->addWidget(downloadAll);
+    list->headerLayout()->addLayout(row);
+    return list;
 }

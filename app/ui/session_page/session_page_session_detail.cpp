@@ -1,5 +1,6 @@
 #include "session_page_session_detail.h"
 
+#include "clickable_frame.h"
 #include "core/models/session.h"
 #include "i18n/i18n.h"
 #include "nv_async/unawaited.h"
@@ -19,15 +20,6 @@
 Q_LOGGING_CATEGORY(lcSessionDetail, "SessionPageSessionDetail")
 
 namespace {
-
-QLabel *plain(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setWordWrap(true);
-    return label;
-}
 
 QPushButton *outlined(const QString &text, const QIcon &icon, const QColor &colour, const QString &name, QWidget *parent)
 {
@@ -55,7 +47,7 @@ SessionPageSessionDetail::SessionPageSessionDetail(const std::shared_ptr<Session
     auto *layout = new QVBoxLayout(this);
     const auto &selected = model->selectedSession();
     if (!selected) {
-        layout->addWidget(plain(I18n::of().sessionPageNoSession(), this), 0, Qt::AlignCenter);
+        layout->addWidget(ClickableFrame::plainLabel(I18n::of().sessionPageNoSession(), this), 0, Qt::AlignCenter);
         return;
     }
     const auto &session = *selected;
@@ -68,27 +60,27 @@ SessionPageSessionDetail::SessionPageSessionDetail(const std::shared_ptr<Session
     highlight->setFixedWidth(170);
     highlight->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 6px;").arg(mainTheme().darkPrimary.name()));
     auto *highlightColumn = new QVBoxLayout(highlight);
-    highlightColumn->addWidget(plain(SessionPageViewMdl::roomName(session.venue), highlight));
-    highlightColumn->addWidget(plain(session.date.date.value_or(QStringLiteral("Unknown Date")), highlight));
-    highlightColumn->addWidget(plain(session.period.getFormatted(), highlight));
+    highlightColumn->addWidget(ClickableFrame::plainLabel(SessionPageViewMdl::roomName(session.venue), highlight));
+    highlightColumn->addWidget(ClickableFrame::plainLabel(session.date.date.value_or(QStringLiteral("Unknown Date")), highlight));
+    highlightColumn->addWidget(ClickableFrame::plainLabel(session.period.getFormatted(), highlight));
     headerRow->addWidget(highlight);
 
     auto *facts = new QVBoxLayout;
-    auto *theme = plain(session.theme.value_or(I18n::of().sessionPageUnknownTheme()), header);
+    auto *theme = ClickableFrame::plainLabel(session.theme.value_or(I18n::of().sessionPageUnknownTheme()), header);
     theme->setObjectName(QStringLiteral("sessionTheme"));
     mainTheme().textTheme.titleLarge.applyTo(theme);
     facts->addWidget(theme);
-    facts->addWidget(plain(session.subspecialty.value_or(I18n::of().sessionPageUnknownSubspecialty()), header));
+    facts->addWidget(ClickableFrame::plainLabel(session.subspecialty.value_or(I18n::of().sessionPageUnknownSubspecialty()), header));
     if (!session.remark.value_or(QString()).isEmpty())
-        facts->addWidget(plain(QStringLiteral("Remark: ") + *session.remark, header));
-    auto *chairs = plain(I18n::of().sessionPageChairs() + QLatin1Char(' ') + chairsText(session.chairmans), header);
+        facts->addWidget(ClickableFrame::plainLabel(QStringLiteral("Remark: ") + *session.remark, header));
+    auto *chairs = ClickableFrame::plainLabel(I18n::of().sessionPageChairs() + QLatin1Char(' ') + chairsText(session.chairmans), header);
     chairs->setObjectName(QStringLiteral("sessionChairs"));
     facts->addWidget(chairs);
     facts->addStretch();
     headerRow->addLayout(facts, 1);
 
     auto *right = new QVBoxLayout;
-    right->addWidget(plain(I18n::of().sessionPageUploadedTopics(), header), 0, Qt::AlignHCenter);
+    right->addWidget(ClickableFrame::plainLabel(I18n::of().sessionPageUploadedTopics(), header), 0, Qt::AlignHCenter);
     right->addWidget(new UploadProgressCircle(session, QStringLiteral(" / "), header), 0, Qt::AlignHCenter);
     if (session.hasFile()) {
         auto *open = outlined(QStringLiteral("Open folder"), style()->standardIcon(QStyle::SP_DirOpenIcon), QColor(0x19, 0x76, 0xd2),

@@ -1,5 +1,6 @@
 #include "session_page_session_detail_body.h"
 
+#include "clickable_frame.h"
 #include "core/models/session.h"
 #include "core/models/session_values.h"
 #include "i18n/i18n.h"
@@ -16,39 +17,12 @@
 
 namespace {
 
-class TopicRow : public QFrame {
-public:
-    TopicRow(std::function<void()> action, QWidget *parent) : QFrame(parent), _action(std::move(action))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _action)
-            _action();
-        QFrame::mouseReleaseEvent(event);
-    }
-
-private:
-    std::function<void()> _action;
-};
-
-QLabel *plain(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    return label;
-}
-
 QWidget *row(const std::shared_ptr<PopulateTopic> &topic, const std::shared_ptr<SessionPageViewMdl> &model, QWidget *parent)
 {
     const bool current = model->isCurrentTopic(*topic);
     const auto colour = current ? mainTheme().darkPrimary : QColor(Qt::gray);
     std::weak_ptr<SessionPageViewMdl> weak = model;
-    auto *frame = new TopicRow([weak, topic] {
+    auto *frame = new ClickableFrame([weak, topic] {
         if (const auto m = weak.lock())
             m->selectTopic(topic);
     }, parent);
@@ -60,7 +34,7 @@ QWidget *row(const std::shared_ptr<PopulateTopic> &topic, const std::shared_ptr<
     auto *left = new QWidget(frame);
     left->setFixedWidth(90);
     auto *leftLayout = new QVBoxLayout(left);
-    auto *sequence = plain(topic->sequence ? QString::number(*topic->sequence) : QStringLiteral("null"), left);
+    auto *sequence = ClickableFrame::plainLabel(topic->sequence ? QString::number(*topic->sequence) : QStringLiteral("null"), left);
     sequence->setObjectName(QStringLiteral("topicSequence"));
     sequence->setFixedSize(40, 40);
     sequence->setAlignment(Qt::AlignCenter);
@@ -68,24 +42,24 @@ QWidget *row(const std::shared_ptr<PopulateTopic> &topic, const std::shared_ptr<
                                     : QStringLiteral("border: 1px solid grey; border-radius: 4px;"));
     leftLayout->addWidget(sequence, 0, Qt::AlignHCenter);
     if (current) {
-        auto *mark = plain(QStringLiteral("Current ✓"), left);
+        auto *mark = ClickableFrame::plainLabel(QStringLiteral("Current ✓"), left);
         mark->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
         leftLayout->addWidget(mark, 0, Qt::AlignHCenter);
     }
 
     auto *middle = new QVBoxLayout;
     auto *first = new QHBoxLayout;
-    auto *name = plain(topic->name.value_or(QStringLiteral("Unknown Name")), frame);
+    auto *name = ClickableFrame::plainLabel(topic->name.value_or(QStringLiteral("Unknown Name")), frame);
     name->setWordWrap(true);
     mainTheme().textTheme.titleLarge.applyTo(name);
     if (current)
         name->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
     first->addWidget(name, 1);
-    auto *period = plain(SessionPeriod{topic->startTime, topic->endTime}.getFormatted(), frame);
+    auto *period = ClickableFrame::plainLabel(SessionPeriod{topic->startTime, topic->endTime}.getFormatted(), frame);
     period->setStyleSheet(QStringLiteral("background: #eeeeee; border-radius: 8px; padding: 2px 6px;"));
     first->addWidget(period);
     if (!topic->note.value_or(QString()).isEmpty()) {
-        auto *notes = plain(QStringLiteral("With notes"), frame);
+        auto *notes = ClickableFrame::plainLabel(QStringLiteral("With notes"), frame);
         notes->setStyleSheet(QStringLiteral("background: #fff3cd; border-radius: 8px; padding: 2px 6px;"));
         first->addWidget(notes);
     }
@@ -96,7 +70,7 @@ QWidget *row(const std::shared_ptr<PopulateTopic> &topic, const std::shared_ptr<
                                                     const auto text = SessionPageSessionDetailBody::downloadStateText(statuses.size(), all, notDownloaded, downloading);
                                                     if (text.isEmpty())
                                                         return nullptr;
-                                                    auto *label = plain(text, nullptr);
+                                                    auto *label = ClickableFrame::plainLabel(text, nullptr);
                                                     label->setObjectName(QStringLiteral("topicDownloadState"));
                                                     const auto colour = text == QStringLiteral("Downloaded") ? QStringLiteral("#2e7d32")
                                                         : text == QStringLiteral("Downloading")              ? QStringLiteral("#ff8f00")
@@ -107,8 +81,8 @@ QWidget *row(const std::shared_ptr<PopulateTopic> &topic, const std::shared_ptr<
                                                 frame));
     }
     middle->addLayout(first);
-    middle->addWidget(plain((topic->speaker ? topic->speaker->displayNameWithTitle() : QStringLiteral("Unknown Speaker")), frame));
-    middle->addWidget(plain(QStringLiteral("Presentation Duration: ") + SessionPageSessionDetailBody::minutesText(topic->duration)
+    middle->addWidget(ClickableFrame::plainLabel((topic->speaker ? topic->speaker->displayNameWithTitle() : QStringLiteral("Unknown Speaker")), frame));
+    middle->addWidget(ClickableFrame::plainLabel(QStringLiteral("Presentation Duration: ") + SessionPageSessionDetailBody::minutesText(topic->duration)
                                 + QStringLiteral("    Q&A Duration: ") + SessionPageSessionDetailBody::minutesText(topic->questionDuration),
                             frame));
 

@@ -1,5 +1,6 @@
 #include "session_page_session_list.h"
 
+#include "clickable_frame.h"
 #include "core/models/session.h"
 #include "i18n/i18n.h"
 #include "nv_async/unawaited.h"
@@ -42,34 +43,14 @@ QLabel *line(const QString &text, QWidget *parent)
     return label;
 }
 
-// A clickable card.
-class SessionCard : public QFrame {
-public:
-    SessionCard(std::function<void()> action, QWidget *parent) : QFrame(parent), _action(std::move(action))
-    {
-        setObjectName(QStringLiteral("sessionCard"));
-        setCursor(Qt::PointingHandCursor);
-        setStyleSheet(QStringLiteral("#sessionCard { background: white; border: 1px solid #d0d0d0; border-radius: 8px; }"));
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _action)
-            _action();
-        QFrame::mouseReleaseEvent(event);
-    }
-
-private:
-    std::function<void()> _action;
-};
-
 QWidget *card(const Session &session, const std::weak_ptr<SessionPageViewMdl> &weak, QWidget *parent)
 {
-    auto *frame = new SessionCard([weak, session] {
+    auto *frame = new ClickableFrame([weak, session] {
         if (const auto model = weak.lock())
             unawaited(model->selectSession(session), lcSessionList);
     }, parent);
+    frame->setObjectName(QStringLiteral("sessionCard"));
+    frame->setStyleSheet(QStringLiteral("#sessionCard { background: white; border: 1px solid #d0d0d0; border-radius: 8px; }"));
     frame->setAccessibleName(session.code.value_or(QString()));
     auto *left = new QWidget(frame);
     left->setFixedWidth(190);

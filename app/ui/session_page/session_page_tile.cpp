@@ -9,13 +9,11 @@
 #include <QStyle>
 
 SessionPageTile::SessionPageTile(const QString &text, const Session &group, std::function<void()> action, QWidget *parent)
-    : QFrame(parent)
+    : ClickableFrame(std::move(action), parent)
     , _text(text)
-    , _action(std::move(action))
 {
     setObjectName(QStringLiteral("sessionPageTile"));
     setAccessibleName(text);
-    setCursor(Qt::PointingHandCursor);
     setStyleSheet(QStringLiteral("#sessionPageTile { background: white; border-radius: 8px; border: 1px solid #d0d0d0; }"));
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -33,11 +31,4 @@ SessionPageTile::SessionPageTile(const QString &text, const Session &group, std:
     layout->addWidget(label, 1);
     layout->addWidget(new UploadProgressCircle(group, QStringLiteral("/"), this));
     layout->addWidget(arrow);
-}
-
-void SessionPageTile::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _action)
-        _action();
-    QFrame::mouseReleaseEvent(event);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QFrame>
+#include "clickable_frame.h"
 
 #include <functional>
 
@@ -8,7 +8,7 @@ struct Session;
 
 // A tile of the date and venue grids: a place icon, the group's name, its upload circle and a
 // forward arrow; a click runs the tile's action.
-class SessionPageTile : public QFrame {
+class SessionPageTile : public ClickableFrame {
     Q_OBJECT
 
 public:
@@ -20,10 +20,6 @@ public:
     int heightForWidth(int width) const override { return int(width / aspectRatio); }
     QString text() const { return _text; }
 
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
 private:
     QString _text;
-    std::function<void()> _action;
 };

@@ -1,5 +1,6 @@
 #include "session_page_topic_detail.h"
 
+#include "clickable_frame.h"
 #include "core/models/session.h"
 #include "core/utilities/download_file_helper.h"
 #include "core/utilities/session_downloads.h"
@@ -23,15 +24,6 @@ Q_LOGGING_CATEGORY(lcTopicDetail, "SessionPageTopicDetail")
 
 namespace {
 
-QLabel *plain(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setWordWrap(true);
-    return label;
-}
-
 QFrame *card(const QString &title, const QIcon &icon, QWidget *parent)
 {
     auto *frame = new QFrame(parent);
@@ -41,7 +33,7 @@ QFrame *card(const QString &title, const QIcon &icon, QWidget *parent)
     auto *row = new QHBoxLayout;
     auto *iconLabel = new QLabel(frame);
     iconLabel->setPixmap(icon.pixmap(18, 18));
-    auto *titleLabel = plain(title, frame);
+    auto *titleLabel = ClickableFrame::plainLabel(title, frame);
     mainTheme().textTheme.titleMedium.applyTo(titleLabel);
     row->addWidget(iconLabel);
     row->addWidget(titleLabel, 1);
@@ -85,12 +77,12 @@ SessionPageTopicDetail::SessionPageTopicDetail(const std::shared_ptr<SessionPage
     auto *layout = new QVBoxLayout(this);
     const auto topic = model->selectedTopic();
     if (!topic) {
-        layout->addWidget(plain(I18n::of().sessionPageSelectTopic(), this), 0, Qt::AlignCenter);
+        layout->addWidget(ClickableFrame::plainLabel(I18n::of().sessionPageSelectTopic(), this), 0, Qt::AlignCenter);
         return;
     }
     if (!topic->note.value_or(QString()).isEmpty()) {
         auto *notes = card(QStringLiteral("Instruction to operator"), style()->standardIcon(QStyle::SP_MessageBoxInformation), this);
-        auto *note = plain(*topic->note, notes);
+        auto *note = ClickableFrame::plainLabel(*topic->note, notes);
         note->setObjectName(QStringLiteral("operatorNote"));
         notes->layout()->addWidget(note);
         layout->addWidget(notes);
@@ -127,11 +119,11 @@ QWidget *SessionPageTopicDetail::_fileEntry(const std::shared_ptr<SessionPageVie
     auto *entry = new QFrame(parent);
     entry->setObjectName(QStringLiteral("fileEntry"));
     auto *layout = new QGridLayout(entry);
-    auto *name = plain(file.name ? file.name->section(QLatin1Char('/'), -1) : I18n::of().sessionPageUnknownFileName(), entry);
+    auto *name = ClickableFrame::plainLabel(file.name ? file.name->section(QLatin1Char('/'), -1) : I18n::of().sessionPageUnknownFileName(), entry);
     name->setObjectName(QStringLiteral("fileName"));
     name->setMinimumWidth(1);
     layout->addWidget(name, 0, 0);
-    layout->addWidget(plain(createdText(file), entry), 1, 0);
+    layout->addWidget(ClickableFrame::plainLabel(createdText(file), entry), 1, 0);
     const auto tag = SessionDownloads::downloadTag(file);
     auto *status = new DownloadStatusView(model->eventBus(), {tag},
                                           [tag](const QList<DownloadStatus> &, bool all, int, int, DownloadStatusViewMdl &status) -> QWidget * {
@@ -148,7 +140,7 @@ QWidget *SessionPageTopicDetail::_fileEntry(const std::shared_ptr<SessionPageVie
                                                   text = I18n::of().sessionPageFailed();
                                                   colour = QStringLiteral("#c62828");
                                               }
-                                              auto *label = plain(text, nullptr);
+                                              auto *label = ClickableFrame::plainLabel(text, nullptr);
                                               label->setObjectName(QStringLiteral("fileStatus"));
                                               label->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
                                               return label;
@@ -181,7 +173,7 @@ QWidget *SessionPageTopicDetail::_timerAction(const std::shared_ptr<SessionPageV
 {
     auto *timer = card(QStringLiteral("Timer Actions"), style()->standardIcon(QStyle::SP_ComputerIcon), this);
     timer->setObjectName(QStringLiteral("topicCard"));
-    auto *state = plain(model->isTimerConnected() ? QStringLiteral("Timer connected") : QStringLiteral("Timer not connected"), timer);
+    auto *state = ClickableFrame::plainLabel(model->isTimerConnected() ? QStringLiteral("Timer connected") : QStringLiteral("Timer not connected"), timer);
     state->setObjectName(QStringLiteral("timerConnection"));
     state->setStyleSheet(model->isTimerConnected() ? QStringLiteral("color: #2e7d32;") : QStringLiteral("color: #c62828;"));
     timer->layout()->addWidget(state);

@@ -591,6 +591,37 @@ QCoro::Task<> SessionPageViewMdl::playback(SessionFile file)
     _endBusy();
 }
 
+QCoro::Task<> SessionPageViewMdl::downloadAll()
+{
+    auto self = selfAs<SessionPageViewMdl>();
+    const auto sessions = _filteredSessions;
+    for (const auto &session : sessions)
+        co_await downloadSessionFiles(session);
+    notifyListeners();
+}
+
+QList<SessionFile> SessionPageViewMdl::venueFiles() const
+{
+    QList<SessionFile> files;
+    for (const auto &session : _filteredSessions)
+        for (const auto &topic : session.activePopulateTopics())
+            files << topic->activeFiles();
+    return files;
+}
+
+int SessionPageViewMdl::readyFileCount(const QList<SessionFile> &files) const
+{
+    int ready = 0;
+    for (auto file : files) {
+        try {
+            ready += _services.downloadFileHelper->checkFileStatus(file) == FileStatus::downloaded ? 1 : 0;
+        } catch (...) {
+            // A file whose name cannot be a path is never ready.
+        }
+    }
+    return ready;
+}
+
 bool SessionPageViewMdl::openSessionFolder(const Session &session)
 {
     const auto folder = session.getFileSavePath();

@@ -112,6 +112,12 @@ public:
     QCoro::Task<> _downloadTopicFiles(PopulateTopic topic);
     // "Play": opens the finished copy with the system's default application.
     QCoro::Task<> playback(SessionFile file);
+    // "Download all": the files of every session of the selected date and venue, so that the hall
+    // can run without the network.
+    QCoro::Task<> downloadAll();
+    // The active files of the active topics of `filteredSessions`, and how many have their copy.
+    QList<SessionFile> venueFiles() const;
+    int readyFileCount(const QList<SessionFile> &files) const;
     // "Open folder": the session's download folder in the file manager; false when it does not exist.
     bool openSessionFolder(const Session &session);
 

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QFrame>
+
+#include <functional>
+
+class QLabel;
+
+// A card of the session room that runs its action when clicked (a release inside it).
+class ClickableFrame : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit ClickableFrame(std::function<void()> action, QWidget *parent = nullptr);
+
+    // A label showing `text` as plain text, wrapped: names and notes come from the server.
+    static QLabel *plainLabel(const QString &text, QWidget *parent);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    std::function<void()> _action;
+};
