@@ -2,6 +2,7 @@
 #include "locator/setup_oauth_helper.h"
 #include "nv_app_config/app_config_service.h"
 #include "support/app_registry.h"
+#include "support/redirect_port.h"
 #include "support/screenshot.h"
 #include "ui/login_page/login_page.h"
 
@@ -21,13 +22,6 @@ class MissingBrowser : public BrowserPlugin {
 public:
     bool openUrl(const QUrl &) override { return false; }
 };
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 } // namespace
 
@@ -68,10 +62,7 @@ private Q_SLOTS:
     {
         AppRegistry registry;
         const auto config = locate<AppConfigService>();
-        const auto port = freePort();
-        Json windows = config->read(QStringLiteral("windows"));
-        windows["OAUTH_REDIRECT_URI"] = QStringLiteral("http://127.0.0.1:%1/oauth/callback").arg(port).toStdString();
-        runTask(config->write(QStringLiteral("windows"), windows));
+        const auto port = useFreeRedirectPort(*config);
         runTask(config->write(QStringLiteral("stavoUrl"), "http://127.0.0.1:1/config"));
         runTask(setupOAuthHelper(config, true));
 

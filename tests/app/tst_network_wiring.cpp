@@ -12,6 +12,7 @@
 #include "nv_network_client/network_api_service.h"
 #include "nv_oauth/windows_oauth_helper.h"
 #include "support/app_registry.h"
+#include "support/redirect_port.h"
 #include "support/http_test_server.h"
 
 #include <QTcpServer>
@@ -31,13 +32,6 @@ QCoro::Task<> signIn(std::shared_ptr<AuthHelper> auth, std::shared_ptr<std::opti
 }
 
 // A loopback port that nothing listens on.
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 } // namespace
 
 class TestNetworkWiring : public QObject {
@@ -125,10 +119,7 @@ private Q_SLOTS:
     {
         AppRegistry registry;
         const auto config = locate<AppConfigService>();
-        const auto port = freePort();
-        Json windows = config->read(QStringLiteral("windows"));
-        windows["OAUTH_REDIRECT_URI"] = QStringLiteral("http://127.0.0.1:%1/oauth/callback").arg(port).toStdString();
-        runTask(config->write(QStringLiteral("windows"), windows));
+        const auto port = useFreeRedirectPort(*config);
         runTask(setupOAuthHelper(config, true));
 
         // "Login" pressed: the browser is open and the sign-in waits for its redirect.

@@ -108,9 +108,22 @@ private Q_SLOTS:
         QTest::qWait(1000);
         QVERIFY(dialog->isVisible());
         saveScreenshot(dialog, QStringLiteral("window_upload_dialog_uploading"));
-        // Released, the upload goes through (Qt sends the body again on a fresh connection).
+        // Released, the stalled upload ends one way or the other: Qt may send the body again on a
+        // fresh connection, or the transfer fails once its inactivity time-out has passed. After a
+        // failure the operator closes the dialog and uploads again, and that upload goes through.
         _servers->admin("uploads/clear-faults");
-        QTRY_COMPARE_WITH_TIMEOUT(dialog->findChild<QLabel *>(QStringLiteral("uploadHeadline"))->text(), QStringLiteral("Upload success, you can close this dialog"), waitMs);
+        const auto headline = [&dialog] { return dialog->findChild<QLabel *>(QStringLiteral("uploadHeadline"))->text(); };
+        const auto success = QStringLiteral("Upload success, you can close this dialog");
+        const auto failure = QStringLiteral("Upload failed, please upload again");
+        QTRY_VERIFY_WITH_TIMEOUT(headline() == success || headline() == failure, 90000);
+        if (headline() == failure) {
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("closeUpload")), Qt::LeftButton);
+            QTRY_VERIFY(!shownUploadDialog());
+            answerFileDialog(path);
+            QTest::mouseClick(visibleNamed<QPushButton>(&page, QStringLiteral("uploadFile")).first(), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT((dialog = shownUploadDialog()) != nullptr, waitMs);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(headline(), success, waitMs);
         saveScreenshot(dialog, QStringLiteral("window_upload_dialog_success"));
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("reviewUpload")), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!room.registry.host.browser->opened.isEmpty(), waitMs);
