@@ -27,8 +27,8 @@ CheckedFile PrivateCopyCodeSignature::checkPublisher(const QString &path, const 
     if (!original.isFile())
         return {QStringLiteral("the installer is missing"), {}, {}};
     removeEarlierCopies(original.dir());
-    // QTemporaryDir makes the folder for this user alone.
-    QTemporaryDir folder(original.dir().filePath(copyFolderPrefix + QStringLiteral("XXXXXX")));
+    // QTemporaryDir makes the folder for this user alone, adding a random part to the prefix.
+    QTemporaryDir folder(original.dir().filePath(copyFolderPrefix));
     if (!folder.isValid())
         return {QStringLiteral("cannot make a private folder for the installer"), {}, {}};
     const auto copy = folder.filePath(original.fileName());

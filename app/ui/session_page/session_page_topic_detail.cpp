@@ -64,7 +64,7 @@ QString SessionPageTopicDetail::createdText(const SessionFile &file)
         return I18n::of().sessionPageDate();
     const auto &created = *file.created;
     auto text = created.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    if (created.timeSpec() == Qt::UTC || created.timeZone() == QTimeZone::utc())
+    if (created.timeZone() == QTimeZone::utc()) // a UTC time answers with the UTC zone
         text += QLatin1Char('Z');
     return text;
 }
