@@ -86,7 +86,7 @@ private Q_SLOTS:
     {
         _servers = std::make_unique<DevServers>();
         QVERIFY2(_servers->ready(), "the development servers did not start");
-        _token = QString::fromStdString(_servers->signIn().value("access_token", std::string()));
+        _token = _servers->accessToken();
         QVERIFY(!_token.isEmpty());
     }
     void cleanupTestCase() { _servers.reset(); }

@@ -54,7 +54,7 @@ private Q_SLOTS:
     {
         _servers = std::make_unique<DevServers>();
         QVERIFY2(_servers->ready(), "the development servers did not start");
-        _token->token = QString::fromStdString(_servers->signIn().value("access_token", std::string()));
+        _token->token = _servers->accessToken();
         QVERIFY(!_token->token.isEmpty());
         _client = std::make_shared<NetworkClient>(std::make_shared<FakeConnectivity>(), _token);
     }

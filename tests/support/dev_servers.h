@@ -42,6 +42,9 @@ public:
     bool ready() const { return info.is_object(); }
     QString address(const char *key) const { return QString::fromStdString(info.value(key, std::string())); }
 
+    // The access token of a sign-in as the desktop client's; empty when the sign-in failed.
+    QString accessToken() { return QString::fromStdString(signIn().value("access_token", std::string())); }
+
     // Signs in as the desktop client does (PKCE S256) and returns the token answer.
     Json signIn()
     {
