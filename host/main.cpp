@@ -8,6 +8,7 @@
 #include "plugins/connectivity_plugin.h"
 #include "plugins/hot_key_plugin.h"
 #include "plugins/permission_plugin.h"
+#include "plugins/secret_service_session.h"
 #include "plugins/secure_storage_plugin.h"
 #include "plugins/window_front_plugin.h"
 #include "plugins/window_info_plugin.h"
@@ -47,6 +48,8 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Stavo"));
     QApplication::setApplicationVersion(QStringLiteral(STAVO_VERSION));
+    // First, so that its key exchange runs beside everything below.
+    auto secretSession = std::make_shared<SecretServiceSession>();
     // Every window of the program, message boxes included, shows its icon. Title bars and task
     // switchers use at most 64 pixels; the larger pictures (decoded here, before the first frame)
     // are for the installer and the desktop entry.
@@ -86,7 +89,7 @@ int main(int argc, char *argv[])
     ModuleStart start;
     start.arguments = QApplication::arguments().mid(1);
     start.plugins.connectivity = std::make_shared<QtConnectivityPlugin>();
-    start.plugins.secureStorage = std::make_shared<KeychainSecureStoragePlugin>(QStringLiteral("Stavo"));
+    start.plugins.secureStorage = std::make_shared<KeychainSecureStoragePlugin>(QStringLiteral("Stavo"), secretSession);
     start.plugins.hotKeys = std::make_shared<ShortcutHotKeyPlugin>(&window);
     start.plugins.permissions = std::make_shared<DesktopPermissionPlugin>();
     start.plugins.browser = std::make_shared<DesktopBrowserPlugin>();

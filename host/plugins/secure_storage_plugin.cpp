@@ -29,13 +29,21 @@ SecureStorageError failure(const char *operation, const QString &key, const QKey
 
 } // namespace
 
-KeychainSecureStoragePlugin::KeychainSecureStoragePlugin(QString service)
+KeychainSecureStoragePlugin::KeychainSecureStoragePlugin(QString service, std::shared_ptr<SecretServiceSession> session)
     : _service(std::move(service))
+    , _session(std::move(session))
 {
+}
+
+QCoro::Task<> KeychainSecureStoragePlugin::sessionReady()
+{
+    if (_session)
+        co_await _session->ready(jobTimeout);
 }
 
 QCoro::Task<std::optional<QString>> KeychainSecureStoragePlugin::read(QString key)
 {
+    co_await sessionReady();
     QKeychain::ReadPasswordJob job(_service);
     job.setKey(key);
     co_await run(job, key);
@@ -48,6 +56,7 @@ QCoro::Task<std::optional<QString>> KeychainSecureStoragePlugin::read(QString ke
 
 QCoro::Task<> KeychainSecureStoragePlugin::write(QString key, QString value)
 {
+    co_await sessionReady();
     QKeychain::WritePasswordJob job(_service);
     job.setKey(key);
     job.setTextData(value);
@@ -58,6 +67,7 @@ QCoro::Task<> KeychainSecureStoragePlugin::write(QString key, QString value)
 
 QCoro::Task<> KeychainSecureStoragePlugin::remove(QString key)
 {
+    co_await sessionReady();
     QKeychain::DeletePasswordJob job(_service);
     job.setKey(key);
     co_await run(job, key);

@@ -8,6 +8,7 @@
 #include "ui/linear_page_layout/linear_page_layout.h"
 #include "ui/loading_progress_wave/loading_progress_wave.h"
 #include "ui/theme_data/main_theme.h"
+#include "ui/theme_data/standard_icons.h"
 #include "ui/login_page/login_page.h"
 #include "ui/message_box/message_box.h"
 #include "ui/message_box/message_single_action_button.h"
@@ -84,6 +85,31 @@ class TestPageShell : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Standard pictures are read when drawn, from the nearest file at least as large as asked.
+    void standardIconsDrawTheNearestPicture_data()
+    {
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<int>("picture");
+        QTest::newRow("exact") << 16 << 16;
+        QTest::newRow("between: the larger, scaled down") << 20 << 32;
+        QTest::newRow("above every file: the largest") << 200 << 128;
+    }
+
+    void standardIconsDrawTheNearestPicture()
+    {
+        QFETCH(int, asked);
+        QFETCH(int, picture);
+        QWidget widget;
+        const QIcon icon = standardIcon(QStyle::SP_ArrowBack, &widget);
+        const QPixmap drawn = icon.pixmap(QSize(asked, asked));
+        const int shown = qMin(asked, picture);
+        QCOMPARE(drawn.size(), QSize(shown, shown));
+        const QImage file(QStringLiteral(":/qt-project.org/styles/commonstyle/images/left-%1.png").arg(picture));
+        QCOMPARE(drawn.toImage().convertToFormat(QImage::Format_ARGB32),
+                 file.scaled(shown, shown, Qt::KeepAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32));
+        QVERIFY(icon.pixmap(QSize(asked, asked), QIcon::Disabled).toImage() != drawn.toImage());
+    }
+
     void bodyStartsWithHomeAndKeepsTheChosenPage()
     {
         AppRegistry registry;

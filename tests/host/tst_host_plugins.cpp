@@ -27,9 +27,19 @@ class TestHostPlugins : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void secureStorageRoundTripsThroughTheRealKeyring_data()
+    {
+        QTest::addColumn<bool>("sessionOpenedAhead");
+        // First, while nothing has reached the store yet: the jobs wait for the opening under way.
+        QTest::newRow("session opened ahead") << true;
+        QTest::newRow("session opened by the first job") << false;
+    }
+
     void secureStorageRoundTripsThroughTheRealKeyring()
     {
-        KeychainSecureStoragePlugin storage(QStringLiteral("Stavo test ") + QUuid::createUuid().toString(QUuid::Id128));
+        QFETCH(bool, sessionOpenedAhead);
+        KeychainSecureStoragePlugin storage(QStringLiteral("Stavo test ") + QUuid::createUuid().toString(QUuid::Id128),
+                                            sessionOpenedAhead ? std::make_shared<SecretServiceSession>() : nullptr);
         QCOMPARE(await(storage.read(QStringLiteral("access_token"))), std::nullopt);
 
         const QString token = QStringLiteral("eyJhbGciOi.Jpc3MiOiJ.sig-中文");

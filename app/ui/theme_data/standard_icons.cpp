@@ -1,5 +1,7 @@
 #include "standard_icons.h"
 
+#include "lazy_file_icon_engine.h"
+
 #include <QFile>
 #include <QList>
 #include <QWidget>
@@ -39,14 +41,14 @@ std::optional<Picture> pictureOf(QStyle::StandardPixmap which)
 QIcon standardIcon(QStyle::StandardPixmap which, const QWidget *widget)
 {
     if (const auto picture = pictureOf(which)) {
-        QIcon icon;
+        QMap<int, QString> files;
         for (const int size : picture->sizes) {
             const auto file = QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-%2.png").arg(QLatin1String(picture->name)).arg(size);
             if (QFile::exists(file))
-                icon.addFile(file, QSize(size, size));
+                files.insert(size, file);
         }
-        if (!icon.isNull())
-            return icon;
+        if (!files.isEmpty())
+            return QIcon(new LazyFileIconEngine(std::move(files)));
     }
     return widget->style()->standardIcon(which, nullptr, widget);
 }
