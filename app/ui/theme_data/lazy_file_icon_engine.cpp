@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QStyle>
 #include <QStyleOption>
 
@@ -21,13 +22,15 @@ QPixmap LazyFileIconEngine::pixmap(const QSize &size, QIcon::Mode mode, QIcon::S
 {
     if (_files.isEmpty() || size.isEmpty())
         return {};
-    const int pictureSize = pictureSizeFor(size);
-    auto read = _read.find(pictureSize);
-    if (read == _read.end())
-        read = _read.insert(pictureSize, QPixmap(_files.value(pictureSize)));
-    QPixmap pixmap = *read;
-    if (pixmap.isNull())
-        return {};
+    // Screens are rebuilt often, each time with new icons: a picture is decoded once for all of them.
+    const QString &file = _files.value(pictureSizeFor(size));
+    QPixmap pixmap;
+    if (!QPixmapCache::find(file, &pixmap)) {
+        pixmap = QPixmap(file);
+        if (pixmap.isNull())
+            return {};
+        QPixmapCache::insert(file, pixmap);
+    }
     if (pixmap.width() > size.width() || pixmap.height() > size.height())
         pixmap = pixmap.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     if (mode == QIcon::Disabled || mode == QIcon::Selected) {

@@ -5,8 +5,9 @@
 #include <QString>
 
 // An icon made of picture files, one per size, each read only when a pixmap near its size is first
-// asked for. QIcon's own file engine decodes every file when it is added: for the screens' standard
-// pictures that was most of their cost before the first frame, spent on sizes nothing draws.
+// asked for, and kept in the application's pixmap cache. QIcon's own file engine decodes every file
+// when it is added: for the screens' standard pictures that was most of their cost before the first
+// frame, spent on sizes nothing draws, and spent again on every rebuilt screen.
 // Disabled and selected pixmaps are derived by the application's style, as for any icon.
 class LazyFileIconEngine : public QIconEngine {
 public:
@@ -25,5 +26,4 @@ private:
     int pictureSizeFor(const QSize &size) const;
 
     QMap<int, QString> _files;
-    QMap<int, QPixmap> _read;
 };
