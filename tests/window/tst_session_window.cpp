@@ -4,6 +4,7 @@
 // default application (a recording opener of this test's own), the message over the page, the
 // three resets. STAVO_SCREENSHOT_DIR keeps a picture of each screen.
 
+#include "base_and_locator/locator.h"
 #include "core/utilities/event_take_up.h"
 #include "locator/host_plugins_registration.h"
 #include "locator/locator.h"
