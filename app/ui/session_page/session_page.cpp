@@ -5,6 +5,7 @@
 #include "session_page_sidebar_factory.h"
 #include "ui/message_box/message_box.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 
 Q_LOGGING_CATEGORY(lcSessionPageView, "SessionPage")
@@ -40,22 +41,63 @@ void SessionPage::modelReady()
     unawaited(model().init(), lcSessionPageView);
 }
 
+QStringList SessionPage::_sidebarKey(const SessionPageViewMdl &model)
+{
+    QStringList key{model.selectedDate() ? model.selectedDate()->date.value_or(QString()) : QStringLiteral("-"),
+                    model.selectedVenue() ? SessionPageViewMdl::roomName(*model.selectedVenue()) : QStringLiteral("-"),
+                    model.selectedSession() ? model.selectedSession()->id.value_or(QString()) + QLatin1Char('|') + model.selectedSession()->code.value_or(QString())
+                                            : QStringLiteral("-"),
+                    model.isLoading() ? QStringLiteral("loading") : QStringLiteral("idle"),
+                    QString::number(model.programmeRevision()),
+                    QString::number(model.dates().size()),
+                    QString::number(model.venues().size())};
+    return key;
+}
+
+QStringList SessionPage::_mainKey(const SessionPageViewMdl &model)
+{
+    auto key = _sidebarKey(model);
+    key << QString::number(quintptr(model.selectedTopic().get()))
+        << (model.isLoading() ? QString::number(model.countdown()) : QString())
+        << (model.offlineSince() ? model.offlineSince()->toString(Qt::ISODateWithMs) : QString())
+        << (model.isTimerConnected() ? QStringLiteral("timer") : QStringLiteral("no timer"));
+    return key;
+}
+
 void SessionPage::render()
 {
     const auto model = modelPtr();
-    // Built anew from the model; the views below hold no state of their own.
-    delete _sidebar;
-    delete _main;
-    if (model->selectedDate()) {
-        _sidebar = new SessionPageSidebarFactory(model, this);
-        _row->addWidget(_sidebar);
-        _sidebar->show();
+    // The views below hold no state of their own: a part whose content changed is built anew.
+    const auto sidebarKey = model->selectedDate() ? _sidebarKey(*model) : QStringList();
+    if (!_sidebar || sidebarKey != _shownSidebar) {
+        delete _sidebar;
+        _shownSidebar = sidebarKey;
+        if (model->selectedDate()) {
+            _sidebar = new SessionPageSidebarFactory(model, this);
+            _row->insertWidget(0, _sidebar);
+            _sidebar->show();
+        }
     }
-    _main = new SessionPageFactory(model, this);
-    _row->addWidget(_main, 1);
-    _main->show();
+    const auto mainKey = _mainKey(*model);
+    if (!_main || mainKey != _shownMain) {
+        delete _main;
+        _shownMain = mainKey;
+        _main = new SessionPageFactory(model, this);
+        _row->addWidget(_main, 1);
+        _main->show();
+    }
     _messageBox->setMessage(model->message());
     _placeMessageBox();
+}
+
+void SessionPage::changeEvent(QEvent *event)
+{
+    // Texts come from the catalogue: another language builds every part anew.
+    if (event->type() == QEvent::LanguageChange) {
+        _shownSidebar.clear();
+        _shownMain.clear();
+    }
+    BaseView::changeEvent(event);
 }
 
 void SessionPage::resizeEvent(QResizeEvent *event)

@@ -17,13 +17,14 @@ SessionPageDateDisplay::SessionPageDateDisplay(const std::shared_ptr<SessionPage
         return;
     }
     QList<SessionPageTile *> tiles;
+    auto *holder = tileParent();
     std::weak_ptr<SessionPageViewMdl> weak = model;
     for (const auto &group : SessionGrouping::mergeSessionByDate(model->sessions())) {
         const auto text = group.date.date && !group.date.date->isEmpty() ? *group.date.date : QStringLiteral("Unknown Date");
         tiles << new SessionPageTile(text, group, [weak, date = group.date] {
             if (const auto m = weak.lock())
                 unawaited(m->selectDate(date), lcDateDisplay);
-        });
+        }, holder);
     }
     showTiles(tiles, columns, spacing);
 }

@@ -29,24 +29,35 @@ SessionPageGridView::SessionPageGridView(const QString &title, const std::option
     layout->addWidget(header);
 }
 
+QWidget *SessionPageGridView::tileParent()
+{
+    if (!_grid) {
+        auto *scroll = new QScrollArea(this);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        // Handed to the scroll area while empty: it measures what it is given, and the filled grid
+        // is measured once, when the page is laid out.
+        _grid = new QWidget(scroll);
+        scroll->setWidget(_grid);
+        static_cast<QVBoxLayout *>(layout())->addWidget(scroll, 1);
+    }
+    return _grid;
+}
+
 void SessionPageGridView::showTiles(const QList<SessionPageTile *> &tiles, int columns, int spacing)
 {
     _tiles = tiles;
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *grid = new QWidget(scroll);
+    auto *grid = tileParent();
     auto *layout = new QGridLayout(grid);
     layout->setSpacing(spacing);
     for (int i = 0; i < tiles.size(); ++i) {
-        tiles[i]->setParent(grid);
+        if (tiles[i]->parentWidget() != grid)
+            tiles[i]->setParent(grid);
         layout->addWidget(tiles[i], i / columns, i % columns);
     }
     for (int column = 0; column < columns; ++column)
         layout->setColumnStretch(column, 1);
     layout->setRowStretch(int((tiles.size() + columns - 1) / columns), 1);
-    scroll->setWidget(grid);
-    static_cast<QVBoxLayout *>(this->layout())->addWidget(scroll, 1);
 }
 
 void SessionPageGridView::showBusy(QWidget *busy)

@@ -17,6 +17,8 @@ class SessionPageGridView : public QWidget {
 public:
     SessionPageGridView(const QString &title, const std::optional<Session> &total, QWidget *parent = nullptr);
 
+    // Where the tiles are made: they are born in place, which spares each a change of parent.
+    QWidget *tileParent();
     // The body below the title: a grid of `columns` tiles with `spacing` points between them.
     void showTiles(const QList<SessionPageTile *> &tiles, int columns, int spacing);
     void showBusy(QWidget *busy);
@@ -24,4 +26,5 @@ public:
 
 private:
     QList<SessionPageTile *> _tiles;
+    QWidget *_grid = nullptr;
 };

@@ -126,12 +126,12 @@ SessionPageSessionDetailBody::SessionPageSessionDetailBody(const std::shared_ptr
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *list = new QWidget(scroll);
+    scroll->setWidget(list); // while empty: the rows are measured once, with the page
     auto *rows = new QVBoxLayout(list);
     if (model->selectedSession())
         for (const auto &topic : model->selectedSession()->activePopulateTopics())
             rows->addWidget(row(topic, model, list));
     rows->addStretch();
-    scroll->setWidget(list);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);

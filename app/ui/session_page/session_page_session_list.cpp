@@ -120,11 +120,13 @@ SessionPageSessionList::SessionPageSessionList(const std::shared_ptr<SessionPage
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *list = new QWidget(scroll);
+    // Given while empty: the scroll area measures what it is given, the filled list is measured
+    // once, when the page is laid out.
+    scroll->setWidget(list);
     auto *cards = new QVBoxLayout(list);
     std::weak_ptr<SessionPageViewMdl> weak = model;
     for (const auto &session : sortedByStart(model->filteredSessions()))
         cards->addWidget(card(session, weak, list));
     cards->addStretch();
-    scroll->setWidget(list);
     layout->addWidget(scroll, 1);
 }

@@ -102,11 +102,11 @@ SessionPageTopicDetail::SessionPageTopicDetail(const std::shared_ptr<SessionPage
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto *list = new QWidget(scroll);
+        scroll->setWidget(list); // while empty: the entries are measured once, with the page
         auto *entries = new QVBoxLayout(list);
         for (const auto &file : active)
             entries->addWidget(_fileEntry(model, file, list));
         entries->addStretch();
-        scroll->setWidget(list);
         files->layout()->addWidget(scroll);
         layout->addWidget(files, 1);
     } else {

@@ -17,12 +17,13 @@ SessionPageVenueDisplay::SessionPageVenueDisplay(const std::shared_ptr<SessionPa
         return;
     }
     QList<SessionPageTile *> tiles;
+    auto *holder = tileParent();
     std::weak_ptr<SessionPageViewMdl> weak = model;
     for (const auto &group : SessionGrouping::mergeSessionByVenue(model->filteredSessions())) {
         tiles << new SessionPageTile(SessionPageViewMdl::roomName(group.venue), group, [weak, venue = group.venue] {
             if (const auto m = weak.lock())
                 unawaited(m->selectVenue(venue), lcVenueDisplay);
-        });
+        }, holder);
     }
     showTiles(tiles, columns, spacing);
 }

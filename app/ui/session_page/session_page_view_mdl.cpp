@@ -133,6 +133,7 @@ QCoro::Task<> SessionPageViewMdl::init()
         const auto helper = _services.downloadFileHelper;
         co_await helper->removeAllDownloadingFiles();
         _dates = SessionGrouping::_reduceUniqueDates(_sessions);
+        ++_programmeRevision;
         _filteredSessions = _sessions;
     } catch (...) {
         const auto text = exceptionText(std::current_exception());
@@ -244,6 +245,7 @@ QCoro::Task<> SessionPageViewMdl::_fetchSessions()
     SessionQuery query(_eventShortCode());
     const auto eventCode = query.eventShortCode;
     std::vector<Session> fetched;
+    ++_programmeRevision;
     try {
         fetched = co_await repo->fetchAll(query);
     } catch (...) {
@@ -507,6 +509,7 @@ void SessionPageViewMdl::_updateTopics(const Session &local, const Session &fres
             continue;
         matches.first()->note = freshTopic->note;
         matches.first()->files = freshTopic->files;
+        ++_programmeRevision;
         updated << matches.first();
     }
 }
@@ -531,6 +534,7 @@ void SessionPageViewMdl::onUpdateTopic(const Json &message)
         const auto topic = _findTopicById(session, id);
         topic->note = note;
         topic->files = files;
+        ++_programmeRevision;
         _lastTopicWrite.insert(id, ++_topicWrites);
         unawaited(_downloadTopicFiles(*topic), lcSessionUpdateTopic);
         notifyListeners();

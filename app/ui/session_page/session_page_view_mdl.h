@@ -149,6 +149,9 @@ public:
     // When the sessions shown are the stored programme because the event API could not be reached:
     // the time that programme was fetched.
     const std::optional<QDateTime> &offlineSince() const { return _offlineSince; }
+    // Counts the changes of the programme's contents (sessions fetched, topics updated or
+    // reloaded), so that screens can tell a change of data from one of selection or message.
+    quint64 programmeRevision() const { return _programmeRevision; }
     const std::shared_ptr<SocketHelper> &timerSocket() const { return _timerSocket; }
     const std::shared_ptr<SocketHelper> &panelSocket() const { return _panelSocket; }
     const std::shared_ptr<EventBus> &eventBus() const { return _services.eventBus; }
@@ -201,6 +204,7 @@ private:
     // Topic updates from the link, numbered: a reload that started before an update of a topic
     // does not overwrite it with its older answer.
     quint64 _topicWrites = 0;
+    quint64 _programmeRevision = 0;
     QHash<QString, quint64> _lastTopicWrite;
     // The rooms this page asked for on each link; the links' joinedRooms follow the servers'
     // answers.
