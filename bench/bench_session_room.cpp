@@ -21,6 +21,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <ctime>
 #include <map>
 #include <vector>
 
@@ -82,6 +83,15 @@ void paint(SessionPage &page)
     page.renderIfPending();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     page.grab();
+}
+
+// The processor time of this thread, in nanoseconds: what a repaint costs the UI thread, which the
+// machine's other load does not lengthen.
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
 double percentile(std::vector<double> values, double share)
@@ -158,11 +168,17 @@ int main(int argc, char *argv[])
     QElapsedTimer since;
     since.start();
     qint64 lastNotified = 0;
-    QObject::connect(model.get(), &BaseViewMdl::notified, &page, [&] { lastNotified = since.nsecsElapsed(); });
+    qint64 lastNotifiedCpu = 0;
+    QObject::connect(model.get(), &BaseViewMdl::notified, &page, [&] {
+        lastNotified = since.nsecsElapsed();
+        lastNotifiedCpu = threadCpuNs();
+    });
     std::map<QString, std::vector<double>> times;
+    std::map<QString, std::vector<double>> cpuTimes;
     const auto measure = [&](const QString &step) {
         paint(page);
         times[step].push_back((since.nsecsElapsed() - lastNotified) / 1e6);
+        cpuTimes[step].push_back((threadCpuNs() - lastNotifiedCpu) / 1e6);
     };
     const auto dates = model->dates();
     for (int round = 0; round < selectionRounds; ++round) {
@@ -199,8 +215,9 @@ int main(int argc, char *argv[])
         runTask(model->resetSelectedDate(), 10000);
         measure(QStringLiteral("7 reset date"));
     }
-    out << "selections repainted, " << selectionRounds << " rounds (ms; one 60 Hz frame: 16.7 ms)\n";
+    out << "selections repainted, " << selectionRounds << " rounds (ms; one 60 Hz frame: 16.7 ms); wall time, and the UI thread's processor time\n";
     for (const auto &[step, values] : times)
-        out << "  " << step.leftJustified(16) << " median " << ms(percentile(values, 0.5)) << "  p99 " << ms(percentile(values, 0.99)) << '\n';
+        out << "  " << step.leftJustified(16) << " median " << ms(percentile(values, 0.5)) << "  p99 " << ms(percentile(values, 0.99))
+            << "   processor: median " << ms(percentile(cpuTimes[step], 0.5)) << "  p99 " << ms(percentile(cpuTimes[step], 0.99)) << '\n';
     return sink == 0;
 }

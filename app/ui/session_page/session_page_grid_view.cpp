@@ -1,6 +1,7 @@
 #include "session_page_grid_view.h"
 
 #include "core/models/session.h"
+#include "session_page_scroll_area.h"
 #include "session_page_tile.h"
 #include "ui/theme_data/main_theme.h"
 #include "upload_progress_circle.h"
@@ -32,9 +33,7 @@ SessionPageGridView::SessionPageGridView(const QString &title, const std::option
 QWidget *SessionPageGridView::tileParent()
 {
     if (!_grid) {
-        auto *scroll = new QScrollArea(this);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
+        auto *scroll = new SessionPageScrollArea(this);
         // Handed to the scroll area while empty: it measures what it is given, and the filled grid
         // is measured once, when the page is laid out.
         _grid = new QWidget(scroll);

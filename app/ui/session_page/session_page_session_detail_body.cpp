@@ -4,6 +4,7 @@
 #include "core/models/session.h"
 #include "core/models/session_values.h"
 #include "i18n/i18n.h"
+#include "session_page_scroll_area.h"
 #include "session_page_view_mdl.h"
 #include "ui/theme_data/standard_icons.h"
 #include "ui/download_status/download_status_view.h"
@@ -122,9 +123,7 @@ SessionPageSessionDetailBody::SessionPageSessionDetailBody(const std::shared_ptr
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("sessionDetailBody"));
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto *scroll = new SessionPageScrollArea(this);
     auto *list = new QWidget(scroll);
     scroll->setWidget(list); // while empty: the rows are measured once, with the page
     auto *rows = new QVBoxLayout(list);

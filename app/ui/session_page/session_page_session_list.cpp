@@ -4,6 +4,7 @@
 #include "core/models/session.h"
 #include "i18n/i18n.h"
 #include "nv_async/unawaited.h"
+#include "session_page_scroll_area.h"
 #include "session_page_view_mdl.h"
 #include "ui/theme_data/standard_icons.h"
 #include "ui/loading_progress_wave/loading_progress_wave.h"
@@ -116,9 +117,7 @@ SessionPageSessionList::SessionPageSessionList(const std::shared_ptr<SessionPage
         layout->addStretch();
         return;
     }
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto *scroll = new SessionPageScrollArea(this);
     auto *list = new QWidget(scroll);
     // Given while empty: the scroll area measures what it is given, the filled list is measured
     // once, when the page is laid out.

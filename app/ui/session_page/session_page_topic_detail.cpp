@@ -6,6 +6,7 @@
 #include "core/utilities/session_downloads.h"
 #include "i18n/i18n.h"
 #include "nv_async/unawaited.h"
+#include "session_page_scroll_area.h"
 #include "session_page_view_mdl.h"
 #include "ui/theme_data/standard_icons.h"
 #include "ui/download_status/download_status_view.h"
@@ -97,9 +98,7 @@ SessionPageTopicDetail::SessionPageTopicDetail(const std::shared_ptr<SessionPage
                 return a.created.has_value() && !b.created.has_value();
             return *a.created > *b.created;
         });
-        auto *scroll = new QScrollArea(files);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
+        auto *scroll = new SessionPageScrollArea(files);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto *list = new QWidget(scroll);
         scroll->setWidget(list); // while empty: the entries are measured once, with the page
