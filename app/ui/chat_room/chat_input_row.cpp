@@ -4,8 +4,9 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QStyle>
-#include <QTextBlock>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 constexpr int maxLines = 4;
