@@ -69,10 +69,15 @@ struct ChatClient {
         });
         if (!address)
             return;
-        runTask(link->initSocket(QStringLiteral("chatClient"), QStringLiteral("com.norvake.stavoApp"), *address, {}));
+        // The server forgets the rooms with the connection: the room is joined on every connection.
+        SocketHelper::InitOptions options;
+        options.onConnect = [this](const Json &) {
+            link->joinedRooms.clear();
+            link->roomJoin({model->selfRoomName()});
+        };
+        runTask(link->initSocket(QStringLiteral("chatClient"), QStringLiteral("com.norvake.stavoApp"), *address, std::move(options)));
         const auto received = helper;
         link->on(QStringLiteral("chat"), [received](const Json &value) { received->processChat(value); });
-        link->roomJoin({model->selfRoomName()});
     }
     ~ChatClient()
     {

@@ -456,7 +456,13 @@ private Q_SLOTS:
 
         // The hall's own message goes out on the new link and is delivered.
         runTask(chat->sendChat(QStringLiteral("from the hall")), 15000);
-        QVERIFY(waitUntil([&] { return readyRoom->own(true) == 3 && readyRoom->all().size() == 4; }));
+        QVERIFY(waitUntil([&] { return readyRoom->all().size() == 4; }));
+        QCOMPARE(readyRoom->own(true), 3);
+        const auto fromHall = readyRoom->all();
+        for (const auto &message : fromHall) {
+            if (message.from == QStringLiteral("Hall A"))
+                QVERIFY(waitUntil([&] { return Chat::fromJsonNew(*store->getDB().get(QStringLiteral("chat"), docstore::Key(*message.id))).success == true; }));
+        }
         model->leavePage();
     }
 };
