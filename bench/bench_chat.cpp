@@ -27,7 +27,7 @@ Q_LOGGING_CATEGORY(lcBenchChat, "bench_chat")
 namespace {
 
 constexpr int messages = 1000;
-constexpr int rounds = 5;
+constexpr int rounds = 9;
 constexpr int roundTrips = 200;
 const QString srr = QStringLiteral("Speaker Ready Room");
 

@@ -490,6 +490,7 @@ QCoro::Task<> ChatRoomViewMdl::_reload()
                         shown.unreadFrom.insert(name, co_await getUnreadChatNotFromSRRCount(name));
             }
             shown.loaded = true;
+            shown.version = ++_shownVersion;
         } catch (...) {
             qCWarning(lcChatRoom).noquote() << "reading the chat store:" << exceptionText(std::current_exception());
         }

@@ -66,6 +66,7 @@ public:
         int unreadToSpeakerReadyRoom = 0; // unread to the Speaker Ready Room, from anyone
         QHash<QString, int> unreadFrom;   // the same from each room
         bool loaded = false;
+        quint64 version = 0; // a new value for every read
     };
 
     explicit ChatRoomViewMdl(Services services);
@@ -151,6 +152,7 @@ private:
     std::optional<int> _blinkCount;
     EventBus::Subscription _saveChatMessageSubscription;
     Shown _shown;
+    quint64 _shownVersion = 0;
     int _watchers = 0;
     bool _reloading = false;
     bool _reloadAgain = false;

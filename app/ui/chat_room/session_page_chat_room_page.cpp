@@ -104,24 +104,42 @@ void SessionPageChatRoomPage::render()
 
 void SessionPageChatRoomPage::_renderMessages()
 {
-    while (auto *item = _messageLayout->takeAt(0)) {
-        if (auto *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater(); // it may be the one whose signal runs now
-        }
-        delete item;
-    }
     const auto &model = *_model;
+    if (model.shown().version == _version && _version != 0)
+        return; // a blink tick: the messages are the same
+    _version = model.shown().version;
+    while (auto *item = _messageLayout->takeAt(0))
+        delete item; // the bubbles stay; the layout is refilled below
     const auto self = model.selfRoomName();
     std::weak_ptr<ChatRoomViewMdl> weak = _model;
+    QHash<QString, Shown> kept;
     _messageLayout->addStretch(1);
     const auto &chats = model.shown().conversation;
     // Newest first in the model; newest at the bottom here.
     for (auto it = chats.crbegin(); it != chats.crend(); ++it) {
         const auto chat = *it;
-        _messageLayout->addWidget(new ChatMessageBubble(chat, chat.isSendFromSelf(self), [weak, chat] {
-            if (const auto m = weak.lock())
-                unawaited(m->resendChat(chat), lcChatRoomPage);
-        }, _messages));
+        const auto id = chat.id.value_or(QString());
+        const auto signature = chat.getCreated() + QLatin1Char('|') + (chat.success ? QString::number(*chat.success) : QStringLiteral("-"))
+                               + QLatin1Char('|') + chat.content.value_or(QString());
+        auto shown = _bubbles.take(id);
+        if (!shown.bubble || shown.signature != signature) {
+            if (shown.bubble) {
+                shown.bubble->hide();
+                shown.bubble->deleteLater(); // it may be the one whose button runs now
+            }
+            shown = {signature, new ChatMessageBubble(chat, chat.isSendFromSelf(self), [weak, chat] {
+                         if (const auto m = weak.lock())
+                             unawaited(m->resendChat(chat), lcChatRoomPage);
+                     }, _messages)};
+        }
+        _messageLayout->addWidget(shown.bubble);
+        kept.insert(id, shown);
     }
+    for (const auto &gone : std::as_const(_bubbles)) {
+        if (gone.bubble) {
+            gone.bubble->hide();
+            gone.bubble->deleteLater();
+        }
+    }
+    _bubbles = std::move(kept);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -36,4 +38,12 @@ private:
     QWidget *_messages;
     QVBoxLayout *_messageLayout;
     ChatInputRow *_input;
+    // The bubbles shown, by message id, with what they show: a message that has not changed
+    // keeps its bubble, so a long conversation costs only its new messages.
+    struct Shown {
+        QString signature;
+        QPointer<QWidget> bubble;
+    };
+    QHash<QString, Shown> _bubbles;
+    quint64 _version = 0;
 };
