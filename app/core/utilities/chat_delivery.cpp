@@ -45,8 +45,18 @@ void ChatDelivery::send(SocketHelper &link, SocketNotificationPayload notificati
             state->settle(std::nullopt);
     });
     auto *socket = link.socket.get();
-    pending->lost = QObject::connect(socket, &SocketIoClient::disconnected, socket, [pending](const QString &) { pending->settle(std::nullopt); });
-    pending->gone = QObject::connect(socket, &QObject::destroyed, socket, [pending] { pending->settle(std::nullopt); });
+    // Settling disconnects the callback that runs it: the state is held on the stack meanwhile.
+    pending->lost = QObject::connect(socket, &SocketIoClient::disconnected, socket, [pending](const QString &) {
+        const auto hold = pending;
+        hold->settle(std::nullopt);
+    });
+    pending->gone = QObject::connect(socket, &QObject::destroyed, socket, [pending] {
+        const auto hold = pending;
+        hold->settle(std::nullopt);
+    });
     pending->timer.start(timeout);
-    link.notification(std::move(notification), [pending](const SocketApiResponse &response) { pending->settle(response); });
+    link.notification(std::move(notification), [pending](const SocketApiResponse &response) {
+        const auto hold = pending;
+        hold->settle(response);
+    });
 }

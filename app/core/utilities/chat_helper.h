@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models/chat.h"
+#include "nv_docstore_client/docstore_client.h"
 #include "nv_json/json.h"
 
 #ifndef Q_MOC_RUN
@@ -13,8 +14,6 @@
 #include <vector>
 
 class EventBus;
-template<RepoRecord T, std::derived_from<RepoQuery> Q>
-class DocstoreClient;
 
 // The receiving side of room chat: what the main link's "chat" event delivers is stored in the
 // "chat" store and announced with a SaveChatMessage on the event bus. One per process.

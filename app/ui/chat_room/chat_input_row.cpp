@@ -4,8 +4,9 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QStyle>
-#include <QTextBlock>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 constexpr int maxLines = 4;
@@ -63,7 +64,9 @@ void ChatInputRow::_fitLines()
     const int lines = std::clamp(_edit->document()->lineCount(), 1, maxLines);
     const auto metrics = _edit->fontMetrics();
     const auto margins = _edit->contentsMargins();
-    _edit->setFixedHeight(lines * metrics.lineSpacing() + 2 * int(_edit->document()->documentMargin()) + margins.top() + margins.bottom());
+    _edit->setVerticalScrollBarPolicy(_edit->document()->lineCount() > maxLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    _edit->setFixedHeight(lines * metrics.lineSpacing() + 2 * int(_edit->document()->documentMargin()) + margins.top() + margins.bottom()
+                          + 2 * _edit->frameWidth() + 2);
 }
 
 bool ChatInputRow::eventFilter(QObject *watched, QEvent *event)

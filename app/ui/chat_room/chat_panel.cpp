@@ -30,11 +30,11 @@ void ChatPanel::_render()
 {
     const auto kind = _model->selectedVenue() ? ChatRoomPage::chatRoom : _model->chatRoomPage();
     if (_page && kind == _kind) {
-        if (auto *conversation = qobject_cast<SessionPageChatRoomPage *>(_page))
+        if (auto *conversation = qobject_cast<SessionPageChatRoomPage *>(_page.data()))
             conversation->render();
-        else if (auto *unread = qobject_cast<SessionPageNewMessagePage *>(_page))
+        else if (auto *unread = qobject_cast<SessionPageNewMessagePage *>(_page.data()))
             unread->render();
-        else if (auto *rooms = qobject_cast<SessionPageAllRoomsPage *>(_page))
+        else if (auto *rooms = qobject_cast<SessionPageAllRoomsPage *>(_page.data()))
             rooms->render();
         return;
     }
@@ -54,5 +54,5 @@ void ChatPanel::_render()
         _page = new SessionPageAllRoomsPage(_model, this);
         break;
     }
-    layout()->addWidget(_page);
+    layout()->addWidget(_page.data());
 }

@@ -199,12 +199,15 @@ QCoro::Task<> ChatRoomViewMdl::_deliver(Chat chat)
         const bool delivered = response && deliveredIds(*response).contains(chat.id.value_or(QString()));
         unawaited(model->_settle(chat, delivered, attempt), lcChatRoom);
     };
+    bool sent = true;
     try {
         ChatDelivery::send(*link, std::move(notification), _services.deliveryTimeout, std::move(done));
     } catch (...) {
         qCWarning(lcChatRoom).noquote() << exceptionText(std::current_exception());
-        co_await _settle(std::move(chat), false, attempt);
+        sent = false;
     }
+    if (!sent)
+        co_await _settle(std::move(chat), false, attempt);
 }
 
 QCoro::Task<> ChatRoomViewMdl::_settle(Chat chat, bool delivered, quint64 attempt)

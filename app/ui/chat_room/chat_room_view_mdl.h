@@ -4,6 +4,7 @@
 #include "core/models/chat.h"
 #include "core/models/session_values.h"
 #include "nv_event_bus/event_bus.h"
+#include "nv_repo/repo.h"
 
 #ifndef Q_MOC_RUN
 #include <QCoro/QCoroTask>

@@ -16,6 +16,8 @@
 #include "ui/chat_room/chat_room_view_mdl.h"
 
 #include <QDir>
+
+#include <algorithm>
 #include <QFileInfo>
 #include <QLoggingCategory>
 
@@ -134,7 +136,9 @@ QCoro::Task<> SessionPageViewMdl::init()
     _message.reset();
     std::weak_ptr<SessionPageViewMdl> weak = self;
     _chat->setErrorSink([weak](const QString &text) {
-        if (const auto model = weak.lock()) {
+        const auto model = weak.lock();
+        // The same failure again (each display of the chat may meet it) is already shown.
+        if (model && !(model->_message && model->_message->text == text)) {
             model->_setErrorMessage(text);
             model->notifyListeners();
         }
