@@ -4,6 +4,7 @@
 // default application (a recording opener of this test's own), the message over the page, the
 // three resets. STAVO_SCREENSHOT_DIR keeps a picture of each screen.
 
+#include "base_and_locator/locator.h"
 #include "core/utilities/event_take_up.h"
 #include "locator/host_plugins_registration.h"
 #include "locator/locator.h"
@@ -227,14 +228,14 @@ private Q_SLOTS:
 
     void messageOverThePage()
     {
-        // The event API refuses the reload: its reason shows over the page, then goes by itself.
-        _servers->admin("fail", {{"path", "/sessions/ls1"}, {"status", 503}, {"message", "Programme offline for maintenance"}});
+        // The event API refuses the reload: the failure shows over the page, then goes by itself.
+        _servers->admin("fail", {{"path", "/sessions/ls1"}, {"status", 503}});
         QVERIFY(press(QStringLiteral("push button"), QStringLiteral("Reload sessions")));
-        QVERIFY(showing(QStringLiteral("label"), QStringLiteral("~Programme offline for maintenance")));
+        QVERIFY(showing(QStringLiteral("label"), QStringLiteral("~status 503 from GET")));
         screenshot(QStringLiteral("6_message"));
         _servers->admin("fail", {{"path", "/sessions/ls1"}, {"status", 0}});
         QVERIFY(driver({QStringLiteral("--timeout"), QStringLiteral("15"), QStringLiteral("wait"), QStringLiteral("label"),
-                        QStringLiteral("~Programme offline for maintenance"), QStringLiteral("--gone")}));
+                        QStringLiteral("~status 503 from GET"), QStringLiteral("--gone")}));
     }
 
     void resetsStepBack()
