@@ -1,13 +1,54 @@
 #include "clickable_frame.h"
 
+#include <QAccessibleWidget>
 #include <QLabel>
 #include <QMouseEvent>
+
+namespace {
+
+// A button to screen readers and test drivers, whose press action is the card's click.
+class AccessibleClickableFrame : public QAccessibleWidget {
+public:
+    explicit AccessibleClickableFrame(ClickableFrame *frame)
+        : QAccessibleWidget(frame, QAccessible::Button)
+    {
+    }
+
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction())
+            static_cast<ClickableFrame *>(widget())->press();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+};
+
+QAccessibleInterface *accessibleClickableFrame(const QString &, QObject *object)
+{
+    auto *frame = qobject_cast<ClickableFrame *>(object);
+    return frame ? new AccessibleClickableFrame(frame) : nullptr;
+}
+
+} // namespace
 
 ClickableFrame::ClickableFrame(std::function<void()> action, QWidget *parent)
     : QFrame(parent)
     , _action(std::move(action))
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(accessibleClickableFrame);
+        return true;
+    }();
+    Q_UNUSED(installed);
     setCursor(Qt::PointingHandCursor);
+}
+
+void ClickableFrame::press()
+{
+    if (_action)
+        _action();
 }
 
 QLabel *ClickableFrame::plainLabel(const QString &text, QWidget *parent)
@@ -21,7 +62,7 @@ QLabel *ClickableFrame::plainLabel(const QString &text, QWidget *parent)
 
 void ClickableFrame::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _action)
-        _action();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        press();
     QFrame::mouseReleaseEvent(event);
 }

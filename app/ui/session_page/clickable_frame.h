@@ -6,12 +6,16 @@
 
 class QLabel;
 
-// A card of the session room that runs its action when clicked (a release inside it).
+// A card of the session room that runs its action when clicked (a release inside it). Assistive
+// technologies see it as a button with a press action.
 class ClickableFrame : public QFrame {
     Q_OBJECT
 
 public:
     explicit ClickableFrame(std::function<void()> action, QWidget *parent = nullptr);
+
+    // Runs the card's action, as a click does.
+    void press();
 
     // A label showing `text` as plain text, wrapped: names and notes come from the server.
     static QLabel *plainLabel(const QString &text, QWidget *parent);

@@ -1,0 +1,262 @@
+// The session room of the real `stavo` in a real window, against the development servers, driven
+// through the accessibility tree as a screen reader drives it (tests/support/atspi_driver.py): the
+// 2,000-session event, date, venue, session, topic, "Play" and "Open folder" opened by the desktop's
+// default application (a recording opener of this test's own), the message over the page, the
+// three resets. STAVO_SCREENSHOT_DIR keeps a picture of each screen.
+
+#include "base_and_locator/locator.h"
+#include "core/utilities/event_take_up.h"
+#include "locator/host_plugins_registration.h"
+#include "locator/locator.h"
+#include "nv_app_config/app_config_service.h"
+#include "nv_oauth/windows_oauth_helper.h"
+#include "plugins/secure_storage_plugin.h"
+#include "support/dev_servers.h"
+#include "support/fake_plugins.h"
+#include "support/file_sha256.h"
+#include "support/http_get.h"
+#include "support/run_task.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+constexpr auto eventCode = "DEMO2000";
+// The first session of the first date in the first venue, and its second topic: one file and a
+// note for the operator.
+constexpr auto dateText = "2026-06-01";
+constexpr auto venueText = "Room 01";
+constexpr auto sessionCode = "DEMO2000-S0001";
+constexpr auto topicName = "Structural heart: talk 2";
+constexpr auto topicFile = "/stavo/synthetic/400000-DEMO2000-T00002.bin";
+
+QString run(const QString &program, const QStringList &arguments, int *exitCode = nullptr)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, arguments);
+    process.waitForFinished(60000);
+    if (exitCode)
+        *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+QStringList lines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+class TestSessionWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<DevServers> _servers;
+    QTemporaryDir _documents;
+    QTemporaryDir _desktop;
+    QString _opened;
+    QProcess _stavo;
+    QString _window;
+
+    // Runs the accessibility driver on the program; true when the element was there (and pressed).
+    bool driver(const QStringList &arguments)
+    {
+        int exitCode = -1;
+        run(QStringLiteral("/usr/bin/python3"),
+            QStringList{QStringLiteral(STAVO_ATSPI_DRIVER), QStringLiteral("--pid"), QString::number(_stavo.processId())} + arguments, &exitCode);
+        return exitCode == 0;
+    }
+    bool press(const QString &role, const QString &name) { return driver({QStringLiteral("press"), role, name}); }
+    bool showing(const QString &role, const QString &name) { return driver({QStringLiteral("wait"), role, name}); }
+    bool gone(const QString &role, const QString &name) { return driver({QStringLiteral("wait"), role, name, QStringLiteral("--gone")}); }
+
+    void screenshot(const QString &name)
+    {
+        const auto folder = qEnvironmentVariable("STAVO_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        // Whatever is painted by now: the driver found the element, the next frame may still come.
+        QTest::qWait(300);
+        const auto picture = QGuiApplication::primaryScreen()->grabWindow(_window.toULongLong());
+        QVERIFY(picture.save(QDir(folder).filePath(QStringLiteral("session_window_") + name + QStringLiteral(".png"))));
+    }
+
+    // The desktop's default application for files and folders is a script that records what it
+    // was asked to open, one path a line, in a desktop configuration of this test's own.
+    void installRecordingOpener()
+    {
+        const QDir desktop(_desktop.path());
+        desktop.mkpath(QStringLiteral("config"));
+        desktop.mkpath(QStringLiteral("data/applications"));
+        _opened = desktop.filePath(QStringLiteral("opened.txt"));
+        const auto script = desktop.filePath(QStringLiteral("record-open.sh"));
+        QFile opener(script);
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >>\"$STAVO_OPENED_LOG\"\n");
+        opener.close();
+        QVERIFY(opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QFile entry(desktop.filePath(QStringLiteral("data/applications/stavo-test-opener.desktop")));
+        QVERIFY(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Recording opener\nExec=" + script.toLocal8Bit()
+                    + " %f\nMimeType=application/pdf;application/octet-stream;inode/directory;\n");
+        entry.close();
+        QFile defaults(desktop.filePath(QStringLiteral("config/mimeapps.list")));
+        QVERIFY(defaults.open(QIODevice::WriteOnly));
+        defaults.write("[Default Applications]\napplication/pdf=stavo-test-opener.desktop\napplication/octet-stream=stavo-test-opener.desktop\n"
+                       "inode/directory=stavo-test-opener.desktop\n");
+        defaults.close();
+    }
+
+    // The documents folder as a sign-in leaves it: the large event taken up, its tokens in the
+    // keyring under the program's own service name.
+    void storeSignIn()
+    {
+        qputenv("STAVO_DOCUMENTS_DIR", _documents.path().toLocal8Bit());
+        FakeHost host;
+        auto plugins = host.plugins();
+        const auto keychain = std::make_shared<KeychainSecureStoragePlugin>(QStringLiteral("Stavo"));
+        plugins.secureStorage = keychain;
+        Locator::instance().reset();
+        registerHostPlugins(plugins);
+        runTask(setupLocator(), 15000);
+        const auto config = locate<AppConfigService>();
+        runTask(config->write(QStringLiteral("appBucketPrefix"), _servers->info["appBucketPrefix"]));
+        runTask(config->setEventId(QString::fromLatin1(eventCode)));
+        runTask(locate<EventTakeUp>()->takeUp(_servers->address("api") + QStringLiteral("/config/") + QLatin1String(eventCode)), 15000);
+        const auto tokens = _servers->signIn();
+        runTask(keychain->write(WindowsOAuthHelper::accessTokenKey, QString::fromStdString(tokens.value("access_token", std::string()))));
+        runTask(keychain->write(WindowsOAuthHelper::refreshTokenKey, QString::fromStdString(tokens.value("refresh_token", std::string()))));
+        Locator::instance().reset();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(qEnvironmentVariableIsSet("STAVO_IN_KEYRING_SESSION"), "not on a private session bus");
+        QVERIFY2(qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), "no accessibility bus (with_atspi.sh)");
+        _servers = std::make_unique<DevServers>();
+        QVERIFY2(_servers->ready(), "the development servers did not start");
+        installRecordingOpener();
+        storeSignIn();
+
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("STAVO_DOCUMENTS_DIR"), _documents.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(_desktop.path()).filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), QDir(_desktop.path()).filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("STAVO_OPENED_LOG"), _opened);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        _stavo.setProcessEnvironment(environment);
+        _stavo.setProcessChannelMode(QProcess::ForwardedChannels);
+        _stavo.start(QStringLiteral(STAVO_EXECUTABLE), {});
+        QVERIFY(_stavo.waitForStarted());
+        for (int i = 0; i < 200 && _window.isEmpty(); ++i) {
+            _window = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                                      QString::number(_stavo.processId()), QStringLiteral("--name"), QStringLiteral("^Stavo$")})
+                          .section(QLatin1Char('\n'), 0, 0)
+                          .trimmed();
+            if (_window.isEmpty())
+                QTest::qWait(100);
+        }
+        QVERIFY2(!_window.isEmpty(), "no window titled Stavo appeared");
+    }
+
+    void cleanupTestCase()
+    {
+        if (_stavo.state() != QProcess::NotRunning) {
+            _stavo.terminate();
+            if (!_stavo.waitForFinished(10000))
+                _stavo.kill();
+        }
+        _servers.reset();
+    }
+
+    void dateVenueSessionTopicAndPlay()
+    {
+        const auto button = QStringLiteral("push button");
+        QVERIFY(press(button, QStringLiteral("Session Room")));
+        QVERIFY(showing(button, QLatin1String(dateText)));
+        screenshot(QStringLiteral("1_dates"));
+        QVERIFY(press(button, QLatin1String(dateText)));
+
+        QVERIFY(showing(button, QLatin1String(venueText)));
+        QVERIFY(showing(button, QStringLiteral("Reset Date")));
+        screenshot(QStringLiteral("2_venues"));
+        QVERIFY(press(button, QLatin1String(venueText)));
+
+        QVERIFY(showing(button, QLatin1String(sessionCode)));
+        QVERIFY(showing(button, QStringLiteral("Reset Venue")));
+        screenshot(QStringLiteral("3_sessions"));
+        QVERIFY(press(button, QLatin1String(sessionCode)));
+
+        QVERIFY(showing(button, QLatin1String(topicName)));
+        QVERIFY(showing(button, QStringLiteral("Reset Session")));
+        QVERIFY(showing(button, QStringLiteral("Open folder")));
+        screenshot(QStringLiteral("4_session"));
+        QVERIFY(press(button, QLatin1String(topicName)));
+
+        // The topic panel: the operator's note, the file once downloaded, "Play".
+        QVERIFY(showing(QStringLiteral("label"), QStringLiteral("Clicker on the lectern")));
+        QVERIFY(showing(QStringLiteral("label"), QStringLiteral("Downloaded")));
+        screenshot(QStringLiteral("5_topic"));
+        QVERIFY(press(button, QStringLiteral("Play")));
+
+        // The desktop's application was handed the downloaded copy: in the session's folder under
+        // the documents folder, with the bytes of the stored object.
+        QTRY_COMPARE_WITH_TIMEOUT(lines(_opened).size(), 1, 15000);
+        const auto played = lines(_opened).constFirst();
+        const auto sessionFolder = QDir(_documents.path()).filePath(QStringLiteral("stavo/") + QLatin1String(sessionCode));
+        QCOMPARE(QFileInfo(played).absolutePath(), sessionFolder);
+        const auto stored = getBody(_servers->address("objectStore") + QLatin1String(topicFile));
+        QCOMPARE(stored.size(), 400000);
+        QCOMPARE(fileSha256(played), QCryptographicHash::hash(stored, QCryptographicHash::Sha256).toHex());
+
+        // "Open folder": the session's folder, handed over as a folder.
+        QVERIFY(press(button, QStringLiteral("Open folder")));
+        QTRY_COMPARE_WITH_TIMEOUT(lines(_opened).size(), 2, 15000);
+        QCOMPARE(QDir(lines(_opened).at(1)).canonicalPath(), QDir(sessionFolder).canonicalPath());
+    }
+
+    void messageOverThePage()
+    {
+        // The event API refuses the reload: the failure shows over the page, then goes by itself.
+        _servers->admin("fail", {{"path", "/sessions/ls1"}, {"status", 503}});
+        QVERIFY(press(QStringLiteral("push button"), QStringLiteral("Reload sessions")));
+        QVERIFY(showing(QStringLiteral("label"), QStringLiteral("~status 503 from GET")));
+        screenshot(QStringLiteral("6_message"));
+        _servers->admin("fail", {{"path", "/sessions/ls1"}, {"status", 0}});
+        QVERIFY(driver({QStringLiteral("--timeout"), QStringLiteral("15"), QStringLiteral("wait"), QStringLiteral("label"),
+                        QStringLiteral("~status 503 from GET"), QStringLiteral("--gone")}));
+    }
+
+    void resetsStepBack()
+    {
+        const auto button = QStringLiteral("push button");
+        QVERIFY(press(button, QStringLiteral("Reset Session")));
+        QVERIFY(showing(button, QLatin1String(sessionCode)));
+        QVERIFY(gone(button, QStringLiteral("Reset Session")));
+        QVERIFY(gone(button, QStringLiteral("Open folder")));
+
+        QVERIFY(press(button, QStringLiteral("Reset Venue")));
+        QVERIFY(showing(button, QLatin1String(venueText)));
+        QVERIFY(gone(button, QStringLiteral("Reset Venue")));
+        QVERIFY(showing(button, QStringLiteral("Reset Date")));
+
+        QVERIFY(press(button, QStringLiteral("Reset Date")));
+        QVERIFY(showing(button, QLatin1String(dateText)));
+        QVERIFY(gone(button, QStringLiteral("Reset Date")));
+        screenshot(QStringLiteral("7_dates_again"));
+    }
+};
+
+QTEST_MAIN(TestSessionWindow)
+#include "tst_session_window.moc"
