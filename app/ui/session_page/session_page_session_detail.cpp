@@ -7,6 +7,7 @@
 #include "nv_exception/nv_exception.h"
 #include "session_page_session_detail_body.h"
 #include "session_page_view_mdl.h"
+#include "ui/theme_data/standard_icons.h"
 #include "ui/theme_data/main_theme.h"
 #include "upload_progress_circle.h"
 
@@ -83,7 +84,7 @@ SessionPageSessionDetail::SessionPageSessionDetail(const std::shared_ptr<Session
     right->addWidget(ClickableFrame::plainLabel(I18n::of().sessionPageUploadedTopics(), header), 0, Qt::AlignHCenter);
     right->addWidget(new UploadProgressCircle(session, QStringLiteral(" / "), header), 0, Qt::AlignHCenter);
     if (session.hasFile()) {
-        auto *open = outlined(QStringLiteral("Open folder"), style()->standardIcon(QStyle::SP_DirOpenIcon), QColor(0x19, 0x76, 0xd2),
+        auto *open = outlined(QStringLiteral("Open folder"), standardIcon(QStyle::SP_DirOpenIcon, this), QColor(0x19, 0x76, 0xd2),
                               QStringLiteral("openFolderButton"), header);
         connect(open, &QPushButton::clicked, this, [this, weak = std::weak_ptr(model)] {
             if (const auto m = weak.lock())
@@ -91,7 +92,7 @@ SessionPageSessionDetail::SessionPageSessionDetail(const std::shared_ptr<Session
         });
         right->addWidget(open);
     }
-    auto *reload = outlined(QStringLiteral("Reload sessions"), style()->standardIcon(QStyle::SP_BrowserReload), QColor(0xd3, 0x2f, 0x2f),
+    auto *reload = outlined(QStringLiteral("Reload sessions"), standardIcon(QStyle::SP_BrowserReload, this), QColor(0xd3, 0x2f, 0x2f),
                             QStringLiteral("reloadSessionsButton"), header);
     connect(reload, &QPushButton::clicked, this, [weak = std::weak_ptr(model)] {
         const auto m = weak.lock();

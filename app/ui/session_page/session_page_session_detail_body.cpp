@@ -5,6 +5,7 @@
 #include "core/models/session_values.h"
 #include "i18n/i18n.h"
 #include "session_page_view_mdl.h"
+#include "ui/theme_data/standard_icons.h"
 #include "ui/download_status/download_status_view.h"
 #include "ui/theme_data/main_theme.h"
 
@@ -91,7 +92,7 @@ QWidget *row(const std::shared_ptr<PopulateTopic> &topic, const std::shared_ptr<
     layout->addLayout(middle, 1);
     if (model->showButton(*topic)) {
         auto *arrow = new QLabel(frame);
-        arrow->setPixmap(frame->style()->standardIcon(QStyle::SP_ArrowForward).pixmap(20, 20));
+        arrow->setPixmap(standardIcon(QStyle::SP_ArrowForward, frame).pixmap(20, 20));
         layout->addWidget(arrow);
     }
     return frame;

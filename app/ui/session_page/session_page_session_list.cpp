@@ -5,6 +5,7 @@
 #include "i18n/i18n.h"
 #include "nv_async/unawaited.h"
 #include "session_page_view_mdl.h"
+#include "ui/theme_data/standard_icons.h"
 #include "ui/loading_progress_wave/loading_progress_wave.h"
 #include "ui/theme_data/main_theme.h"
 #include "upload_progress_circle.h"
@@ -57,7 +58,6 @@ QWidget *card(const Session &session, const std::weak_ptr<SessionPageViewMdl> &w
     left->setAutoFillBackground(true);
     left->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 6px;").arg(mainTheme().darkPrimary.name()));
     auto *leftLayout = new QVBoxLayout(left);
-    const auto *style = frame->style();
     leftLayout->addWidget(line(session.date.date.value_or(QStringLiteral("Unknown Date")), left));
     leftLayout->addWidget(line(session.period.getFormatted(), left));
     leftLayout->addWidget(line(session.code.value_or(QString()), left));
@@ -77,7 +77,7 @@ QWidget *card(const Session &session, const std::weak_ptr<SessionPageViewMdl> &w
     auto *circleLayout = new QVBoxLayout(circleColumn);
     circleLayout->addWidget(new UploadProgressCircle(session, QStringLiteral(" / "), circleColumn), 0, Qt::AlignCenter);
     auto *arrow = new QLabel(frame);
-    arrow->setPixmap(style->standardIcon(QStyle::SP_ArrowForward).pixmap(20, 20));
+    arrow->setPixmap(standardIcon(QStyle::SP_ArrowForward, frame).pixmap(20, 20));
 
     auto *row = new QHBoxLayout(frame);
     row->addWidget(left);

@@ -5,6 +5,7 @@
 #include "session_page_sidebar_item.h"
 #include "session_page_view_mdl.h"
 #include "ui/chat_room/chat_panel.h"
+#include "ui/theme_data/standard_icons.h"
 #include "ui/download_status/download_status_view.h"
 
 #include <QComboBox>
@@ -63,7 +64,7 @@ SessionPageSidebarFactory::SessionPageSidebarFactory(const std::shared_ptr<Sessi
                                                     unawaited(m->selectDate(date), lcSidebar);
                                             }, this);
         dates->setObjectName(QStringLiteral("dateSelector"));
-        layout->addWidget(new SessionPageSidebarItem(QStringLiteral("Date"), style()->standardIcon(QStyle::SP_FileDialogContentsView),
+        layout->addWidget(new SessionPageSidebarItem(QStringLiteral("Date"), standardIcon(QStyle::SP_FileDialogContentsView, this),
                                                      QStringLiteral("Reset Date"),
                                                      resetWith([](SessionPageViewMdl &m) { unawaited(m.resetSelectedDate(), lcSidebar); }), dates, this));
     }
@@ -77,7 +78,7 @@ SessionPageSidebarFactory::SessionPageSidebarFactory(const std::shared_ptr<Sessi
                                                       unawaited(m->selectVenue(venue), lcSidebar);
                                               }, this);
         venues->setObjectName(QStringLiteral("venueSelector"));
-        layout->addWidget(new SessionPageSidebarItem(QStringLiteral("Venue"), style()->standardIcon(QStyle::SP_DirHomeIcon),
+        layout->addWidget(new SessionPageSidebarItem(QStringLiteral("Venue"), standardIcon(QStyle::SP_DirHomeIcon, this),
                                                      QStringLiteral("Reset Venue"),
                                                      resetWith([](SessionPageViewMdl &m) { unawaited(m.resetSelectedVenue(), lcSidebar); }), venues, this));
     }
@@ -95,7 +96,7 @@ SessionPageSidebarFactory::SessionPageSidebarFactory(const std::shared_ptr<Sessi
         const auto flat = ListHelper::unzipList(tags);
         if (!flat.isEmpty())
             column->addWidget(new DownloadStatusView(model->eventBus(), flat, DownloadStatusView::counterBuilder(), content));
-        layout->addWidget(new SessionPageSidebarItem(QStringLiteral("Session"), style()->standardIcon(QStyle::SP_FileDialogDetailedView),
+        layout->addWidget(new SessionPageSidebarItem(QStringLiteral("Session"), standardIcon(QStyle::SP_FileDialogDetailedView, this),
                                                      QStringLiteral("Reset Session"),
                                                      resetWith([](SessionPageViewMdl &m) { m.resetSelectedSession(); }), content, this));
     }

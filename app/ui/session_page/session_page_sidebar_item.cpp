@@ -1,6 +1,7 @@
 #include "session_page_sidebar_item.h"
 
 #include "ui/theme_data/main_theme.h"
+#include "ui/theme_data/standard_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,7 +25,7 @@ SessionPageSidebarItem::SessionPageSidebarItem(const QString &title, const QIcon
     if (reset) {
         _reset = new QToolButton(this);
         _reset->setObjectName(QStringLiteral("resetButton"));
-        _reset->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+        _reset->setIcon(standardIcon(QStyle::SP_DialogCloseButton, this));
         _reset->setToolTip(resetTooltip);
         _reset->setAccessibleName(resetTooltip);
         _reset->setAutoRaise(true);

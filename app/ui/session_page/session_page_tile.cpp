@@ -1,6 +1,7 @@
 #include "session_page_tile.h"
 
 #include "ui/theme_data/main_theme.h"
+#include "ui/theme_data/standard_icons.h"
 #include "upload_progress_circle.h"
 
 #include <QHBoxLayout>
@@ -19,13 +20,13 @@ SessionPageTile::SessionPageTile(const QString &text, const Session &group, std:
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     auto *icon = new QLabel(this);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_DirHomeIcon).pixmap(24, 24));
+    icon->setPixmap(standardIcon(QStyle::SP_DirHomeIcon, this).pixmap(24, 24));
     auto *label = new QLabel(text, this);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     mainTheme().textTheme.titleLarge.applyTo(label);
     auto *arrow = new QLabel(this);
-    arrow->setPixmap(style()->standardIcon(QStyle::SP_ArrowForward).pixmap(20, 20));
+    arrow->setPixmap(standardIcon(QStyle::SP_ArrowForward, this).pixmap(20, 20));
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(icon);
     layout->addWidget(label, 1);

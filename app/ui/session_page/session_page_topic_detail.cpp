@@ -7,6 +7,7 @@
 #include "i18n/i18n.h"
 #include "nv_async/unawaited.h"
 #include "session_page_view_mdl.h"
+#include "ui/theme_data/standard_icons.h"
 #include "ui/download_status/download_status_view.h"
 #include "ui/theme_data/main_theme.h"
 
@@ -81,14 +82,14 @@ SessionPageTopicDetail::SessionPageTopicDetail(const std::shared_ptr<SessionPage
         return;
     }
     if (!topic->note.value_or(QString()).isEmpty()) {
-        auto *notes = card(QStringLiteral("Instruction to operator"), style()->standardIcon(QStyle::SP_MessageBoxInformation), this);
+        auto *notes = card(QStringLiteral("Instruction to operator"), standardIcon(QStyle::SP_MessageBoxInformation, this), this);
         auto *note = ClickableFrame::plainLabel(*topic->note, notes);
         note->setObjectName(QStringLiteral("operatorNote"));
         notes->layout()->addWidget(note);
         layout->addWidget(notes);
     }
     if (topic->hasActiveFiles()) {
-        auto *files = card(I18n::of().sessionPagePresentationFiles(), style()->standardIcon(QStyle::SP_FileIcon), this);
+        auto *files = card(I18n::of().sessionPagePresentationFiles(), standardIcon(QStyle::SP_FileIcon, this), this);
         auto active = topic->activeFiles();
         // Newest first; files without a creation time last.
         std::stable_sort(active.begin(), active.end(), [](const SessionFile &a, const SessionFile &b) {
@@ -147,7 +148,7 @@ QWidget *SessionPageTopicDetail::_fileEntry(const std::shared_ptr<SessionPageVie
                                           },
                                           entry);
     layout->addWidget(status, 2, 0);
-    auto *play = new QPushButton(style()->standardIcon(QStyle::SP_MediaPlay), I18n::of().sessionPagePlay(), entry);
+    auto *play = new QPushButton(standardIcon(QStyle::SP_MediaPlay, this), I18n::of().sessionPagePlay(), entry);
     play->setObjectName(QStringLiteral("playButton"));
     play->setFixedWidth(110);
     connect(play, &QPushButton::clicked, play, [weak = std::weak_ptr(model), file] {
@@ -171,7 +172,7 @@ QWidget *SessionPageTopicDetail::_fileEntry(const std::shared_ptr<SessionPageVie
 
 QWidget *SessionPageTopicDetail::_timerAction(const std::shared_ptr<SessionPageViewMdl> &model, int presentationMinutes, int questionMinutes)
 {
-    auto *timer = card(QStringLiteral("Timer Actions"), style()->standardIcon(QStyle::SP_ComputerIcon), this);
+    auto *timer = card(QStringLiteral("Timer Actions"), standardIcon(QStyle::SP_ComputerIcon, this), this);
     timer->setObjectName(QStringLiteral("topicCard"));
     auto *state = ClickableFrame::plainLabel(model->isTimerConnected() ? QStringLiteral("Timer connected") : QStringLiteral("Timer not connected"), timer);
     state->setObjectName(QStringLiteral("timerConnection"));
@@ -185,18 +186,17 @@ QWidget *SessionPageTopicDetail::_timerAction(const std::shared_ptr<SessionPageV
         };
     };
     auto *grid = new QGridLayout;
-    const auto *s = style();
-    grid->addWidget(timerActionButton(QStringLiteral("Reset"), QColor(0x8e, 0x24, 0xaa), s->standardIcon(QStyle::SP_MediaSkipBackward),
+    grid->addWidget(timerActionButton(QStringLiteral("Reset"), QColor(0x8e, 0x24, 0xaa), standardIcon(QStyle::SP_MediaSkipBackward, this),
                                       run([=](SessionPageViewMdl &m) { m.resetTimer(presentationMinutes, questionMinutes); }), timer), 0, 0);
-    grid->addWidget(timerActionButton(QStringLiteral("Resume"), QColor(0x43, 0xa0, 0x47), s->standardIcon(QStyle::SP_MediaSkipForward),
+    grid->addWidget(timerActionButton(QStringLiteral("Resume"), QColor(0x43, 0xa0, 0x47), standardIcon(QStyle::SP_MediaSkipForward, this),
                                       run([](SessionPageViewMdl &m) { m.recoverTimer(); }), timer), 1, 0);
-    grid->addWidget(timerActionButton(QStringLiteral("Start"), QColor(0x19, 0x76, 0xd2), s->standardIcon(QStyle::SP_MediaPlay),
+    grid->addWidget(timerActionButton(QStringLiteral("Start"), QColor(0x19, 0x76, 0xd2), standardIcon(QStyle::SP_MediaPlay, this),
                                       run([=](SessionPageViewMdl &m) { m.startTimer(presentationMinutes, questionMinutes); }), timer), 0, 1);
-    grid->addWidget(timerActionButton(QStringLiteral("Blink"), QColor(0xfb, 0x8c, 0x00), s->standardIcon(QStyle::SP_MessageBoxWarning),
+    grid->addWidget(timerActionButton(QStringLiteral("Blink"), QColor(0xfb, 0x8c, 0x00), standardIcon(QStyle::SP_MessageBoxWarning, this),
                                       run([](SessionPageViewMdl &m) { m.startBlinkTimer(); }), timer), 1, 1);
-    grid->addWidget(timerActionButton(QStringLiteral("Pause"), QColor(0xe5, 0x39, 0x35), s->standardIcon(QStyle::SP_MediaPause),
+    grid->addWidget(timerActionButton(QStringLiteral("Pause"), QColor(0xe5, 0x39, 0x35), standardIcon(QStyle::SP_MediaPause, this),
                                       run([](SessionPageViewMdl &m) { m.stopTimer(); }), timer), 0, 2);
-    grid->addWidget(timerActionButton(QStringLiteral("Unblink"), QColor(0x00, 0x89, 0x7b), s->standardIcon(QStyle::SP_MediaStop),
+    grid->addWidget(timerActionButton(QStringLiteral("Unblink"), QColor(0x00, 0x89, 0x7b), standardIcon(QStyle::SP_MediaStop, this),
                                       run([](SessionPageViewMdl &m) { m.stopBlinkTimer(); }), timer), 1, 2);
     static_cast<QVBoxLayout *>(timer->layout())->addLayout(grid);
     return timer;

@@ -2,7 +2,9 @@
 
 #include "lazy_file_icon_engine.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QHash>
 #include <QList>
 #include <QWidget>
 
@@ -40,6 +42,12 @@ std::optional<Picture> pictureOf(QStyle::StandardPixmap which)
 
 QIcon standardIcon(QStyle::StandardPixmap which, const QWidget *widget)
 {
+    // Made once per picture: screens are rebuilt often, and an icon of the style decodes every
+    // size it holds as it is made. Never destroyed: no pixmap outlives the application this way.
+    static auto *made = new QHash<int, QIcon>;
+    auto &icon = (*made)[int(which)];
+    if (!icon.isNull())
+        return icon;
     if (const auto picture = pictureOf(which)) {
         QMap<int, QString> files;
         for (const int size : picture->sizes) {
@@ -48,7 +56,8 @@ QIcon standardIcon(QStyle::StandardPixmap which, const QWidget *widget)
                 files.insert(size, file);
         }
         if (!files.isEmpty())
-            return QIcon(new LazyFileIconEngine(std::move(files)));
+            return icon = QIcon(new LazyFileIconEngine(std::move(files)));
     }
-    return widget->style()->standardIcon(which, nullptr, widget);
+    const auto *style = QApplication::style() ? QApplication::style() : widget->style();
+    return icon = style->standardIcon(which, nullptr, widget);
 }
