@@ -3,6 +3,7 @@
 
 #include "core/utilities/presigned_upload.h"
 #include "nv_network_client/http_error.h"
+#include "support/file_sha256.h"
 #include "support/run_task.h"
 
 #include <QCryptographicHash>
@@ -162,15 +163,6 @@ QString randomFile(const QString &folder, qint64 size)
     return file.fileName();
 }
 
-QByteArray sha256Of(const QString &path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&file);
-    return hash.result();
-}
-
 // The query of a pre-signed address, escapes and all: it must reach the store as written.
 const QByteArray signedQuery = "?X-Amz-Algorithm=AWS4-HMAC-SHA256&X-Amz-Credential=DEV%2F20260101%2Fus-east-1%2Fs3%2Faws4_request"
                                "&X-Amz-SignedHeaders=content-type%3Bhost&X-Amz-Signature=0a1b";
@@ -245,7 +237,7 @@ private Q_SLOTS:
         QVERIFY(!store.head.toLower().contains("authorization"));
         if (wholeBody) {
             QCOMPARE(store.bodyBytes, fileSize);
-            QCOMPARE(store.body.result(), sha256Of(_file));
+            QCOMPARE(store.body.result().toHex(), fileSha256(_file));
         } else {
             QVERIFY(store.bodyBytes < fileSize);
         }
@@ -300,7 +292,7 @@ private Q_SLOTS:
             QSslConfiguration::setDefaultConfiguration(defaults);
             QVERIFY2(error.isEmpty(), qPrintable(error));
             QCOMPARE(store->bodyBytes, fileSize);
-            QCOMPARE(store->body.result(), sha256Of(_file));
+            QCOMPARE(store->body.result().toHex(), fileSha256(_file));
             delete store;
         }
     }
