@@ -294,8 +294,12 @@ private Q_SLOTS:
         auto readyRoom = client(std::nullopt);
         auto hallB = client(QStringLiteral("Hall B"));
         auto hallC = client(QStringLiteral("Hall C"));
-        for (int i = 0; i < 3; ++i)
+        // One after the other, each acknowledged: the ready room receives them in this order.
+        for (int i = 0; i < 3; ++i) {
             runTask(hallB->model->sendChat(QStringLiteral("B%1").arg(i)), 15000);
+            QVERIFY(waitUntil([&] { return hallB->own(true) == i + 1; }));
+        }
+        QTest::qWait(5);
         runTask(hallC->model->sendChat(QStringLiteral("C")), 15000);
         QVERIFY(waitUntil([&] { return readyRoom->all().size() == 4; }));
         auto &model = *readyRoom->model;
@@ -451,7 +455,10 @@ private Q_SLOTS:
 
         // A lost connection: joined again on reconnecting.
         _servers->admin("sockets/drop");
-        QVERIFY(waitUntil([&] { return room.members("main", QStringLiteral("Hall A")) == 1 && SessionRoom::mainLink()->socket->isConnected(); }, 15000));
+        QVERIFY(waitUntil([&] {
+            return room.members("main", QStringLiteral("Hall A")) == 1 && SessionRoom::mainLink()->socket->isConnected() && readyRoom->link->socket->isConnected()
+                && readyRoom->joined();
+        }, 15000));
         QVERIFY(roundTrip(QStringLiteral("after a reconnection")));
 
         // The hall's own message goes out on the new link and is delivered.
