@@ -214,6 +214,26 @@ private Q_SLOTS:
         QCOMPARE(readyRoom.own(std::nullopt), 1);
     }
 
+    void aStoreThatCannotBeWrittenStopsTheMessage()
+    {
+        ChatClient hall(std::nullopt, venueOf(QStringLiteral("Hall A")), sixHalls);
+        // The store's folder is a file: nothing can be written there.
+        QFile blocker(hall.folder.filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        auto broken = std::make_shared<ChatClient::Store>(blocker.fileName(), QStringLiteral("chat.db"), &Chat::fromJsonNew);
+        QStringList errors;
+        auto shared = std::make_shared<ChatRoomViewMdl>(ChatRoomViewMdl::Services{
+            .chatService = broken, .mainLink = hall.link, .eventBus = hall.bus, .stavo = {},
+            .setErrorMessage = [&errors](const QString &text) { errors << text; }});
+        shared->setSelectedVenue(venueOf(QStringLiteral("Hall A")));
+        shared->setChatInput(QStringLiteral("kept"));
+        runTask(shared->sendChat(QStringLiteral("kept")));
+        QCOMPARE(errors, QStringList{QStringLiteral("Save Chat Fail")});
+        QCOMPARE(shared->chatInput(), QStringLiteral("kept"));
+        QVERIFY(ChatDelivery::inFlight().isEmpty());
+    }
+
     void aRestartKeepsMarksAndSettlesWhatWasPending()
     {
         QTemporaryDir folder;
