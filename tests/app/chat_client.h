@@ -13,10 +13,13 @@
 #include "support/run_task.h"
 #include "ui/chat_room/chat_room_view_mdl.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <QUuid>
 
 inline SessionVenue venueOf(const QString &name)
@@ -25,13 +28,17 @@ inline SessionVenue venueOf(const QString &name)
                         name.isEmpty() ? std::nullopt : std::optional<QString>(name)};
 }
 
-// Runs the event loop until `done` holds or `timeoutMs` has passed; whether it holds.
+// Runs the event loop until `done` holds or `timeoutMs` has passed; whether it holds. Sleeps
+// between events as runTask does, so that the servers under test keep their core.
 template<typename F>
 bool waitUntil(F done, int timeoutMs = 10000)
 {
+    QTimer wake;
+    wake.start(10);
     QDeadlineTimer deadline(timeoutMs);
+    auto *dispatcher = QThread::currentThread()->eventDispatcher();
     while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+        dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return done();
 }
 

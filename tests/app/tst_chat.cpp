@@ -214,6 +214,26 @@ private Q_SLOTS:
         QCOMPARE(readyRoom.own(std::nullopt), 1);
     }
 
+    void aStoreThatCannotBeWrittenStopsTheMessage()
+    {
+        ChatClient hall(std::nullopt, venueOf(QStringLiteral("Hall A")), sixHalls);
+        // The store's folder is a file: nothing can be written there.
+        QFile blocker(hall.folder.filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        auto broken = std::make_shared<ChatClient::Store>(blocker.fileName(), QStringLiteral("chat.db"), &Chat::fromJsonNew);
+        QStringList errors;
+        auto shared = std::make_shared<ChatRoomViewMdl>(ChatRoomViewMdl::Services{
+            .chatService = broken, .mainLink = hall.link, .eventBus = hall.bus, .stavo = {},
+            .setErrorMessage = [&errors](const QString &text) { errors << text; }});
+        shared->setSelectedVenue(venueOf(QStringLiteral("Hall A")));
+        shared->setChatInput(QStringLiteral("kept"));
+        runTask(shared->sendChat(QStringLiteral("kept")));
+        QCOMPARE(errors, QStringList{QStringLiteral("Save Chat Fail")});
+        QCOMPARE(shared->chatInput(), QStringLiteral("kept"));
+        QVERIFY(ChatDelivery::inFlight().isEmpty());
+    }
+
     void aRestartKeepsMarksAndSettlesWhatWasPending()
     {
         QTemporaryDir folder;
@@ -294,8 +314,12 @@ private Q_SLOTS:
         auto readyRoom = client(std::nullopt);
         auto hallB = client(QStringLiteral("Hall B"));
         auto hallC = client(QStringLiteral("Hall C"));
-        for (int i = 0; i < 3; ++i)
+        // One after the other, each acknowledged: the ready room receives them in this order.
+        for (int i = 0; i < 3; ++i) {
             runTask(hallB->model->sendChat(QStringLiteral("B%1").arg(i)), 15000);
+            QVERIFY(waitUntil([&] { return hallB->own(true) == i + 1; }));
+        }
+        QTest::qWait(5);
         runTask(hallC->model->sendChat(QStringLiteral("C")), 15000);
         QVERIFY(waitUntil([&] { return readyRoom->all().size() == 4; }));
         auto &model = *readyRoom->model;
@@ -451,7 +475,10 @@ private Q_SLOTS:
 
         // A lost connection: joined again on reconnecting.
         _servers->admin("sockets/drop");
-        QVERIFY(waitUntil([&] { return room.members("main", QStringLiteral("Hall A")) == 1 && SessionRoom::mainLink()->socket->isConnected(); }, 15000));
+        QVERIFY(waitUntil([&] {
+            return room.members("main", QStringLiteral("Hall A")) == 1 && SessionRoom::mainLink()->socket->isConnected() && readyRoom->link->socket->isConnected()
+                && readyRoom->joined();
+        }, 15000));
         QVERIFY(roundTrip(QStringLiteral("after a reconnection")));
 
         // The hall's own message goes out on the new link and is delivered.
