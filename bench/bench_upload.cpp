@@ -22,9 +22,25 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <sys/resource.h>
+
 namespace {
 
 constexpr qint64 megabyte = 1024 * 1024;
+
+// Processor seconds, user and system, of this process or of its finished children.
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+QByteArray loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').mid(0, 3).join(' ') : QByteArray("?");
+}
 
 double median(std::vector<double> values)
 {
@@ -109,20 +125,35 @@ int main(int argc, char *argv[])
     {
         const auto path = sparseFile(folder.path(), QStringLiteral("1g.pdf"), 1024 * megabyte);
         std::vector<double> ours, curl;
-        for (int round = 0; round < 3; ++round) {
+        double oursCpu = 0, curlCpu = 0;
+        const auto timeOurs = [&](const QByteArray &address) {
+            const double before = cpuSeconds(RUSAGE_SELF);
+            ours.push_back(ourUpload(address, path));
+            oursCpu += cpuSeconds(RUSAGE_SELF) - before;
+        };
+        const auto timeCurl = [&](const QByteArray &address) {
+            const double before = cpuSeconds(RUSAGE_CHILDREN);
+            curl.push_back(curlUpload(address, path));
+            curlCpu += cpuSeconds(RUSAGE_CHILDREN) - before;
+        };
+        constexpr int rounds = 5;
+        for (int round = 0; round < rounds; ++round) {
             const auto mine = presignedAddress(servers, token, QStringLiteral("S1/01.r%1.stavo.pdf").arg(round));
             const auto theirs = presignedAddress(servers, token, QStringLiteral("S1/01.r%1.curl.pdf").arg(round));
             if (round % 2 == 0) {
-                ours.push_back(ourUpload(mine, path));
-                curl.push_back(curlUpload(theirs, path));
+                timeOurs(mine);
+                timeCurl(theirs);
             } else {
-                curl.push_back(curlUpload(theirs, path));
-                ours.push_back(ourUpload(mine, path));
+                timeCurl(theirs);
+                timeOurs(mine);
             }
         }
         const double oursRate = 1024.0 / (median(ours) / 1000.0);
         const double curlRate = 1024.0 / (median(curl) / 1000.0);
-        std::printf("1 GB upload: Stavo %.0f MB/s, curl -T %.0f MB/s, ratio %.2f (goal >= 0.9)\n", oursRate, curlRate, oursRate / curlRate);
+        std::printf("1 GB upload: Stavo %.0f MB/s, curl -T %.0f MB/s, ratio %.2f (goal >= 0.9); processor time per GB: Stavo %.2f s, curl %.2f s; "
+                    "load average %s\n",
+                    oursRate, curlRate, oursRate / curlRate, oursCpu / rounds, curlCpu / rounds, loadAverage().constData());
+        std::fflush(stdout);
         QFile::remove(path);
     }
 

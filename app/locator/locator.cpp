@@ -8,6 +8,7 @@
 #include "setup_docstore.h"
 #include "base_and_locator/setup.h"
 #include "core/models/chat.h"
+#include "core/utilities/chat_helper.h"
 #include "core/models/queries.h"
 #include "core/models/session.h"
 #include "core/models/topic.h"
@@ -28,6 +29,10 @@
 #include "ui/root/root_view_mdl.h"
 #include "plugin_api/documents_folder.h"
 #include "view_models.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcLocatorChat, "locator.setup.chatHelper")
 
 namespace {
 
@@ -134,6 +139,16 @@ QCoro::Task<> setupLocator()
         return std::make_shared<EventTakeUp>(config, locate<StavoHelper>(), locate<SocketHelper>(), locate<AuthHelper>(), std::move(signIn));
     };
     co_await setup<EventTakeUp>(std::move(takeUp));
+    // What the main link's "chat" event delivers is stored and announced by it.
+    std::function<std::shared_ptr<ChatHelper>()> chats = [config] {
+        return std::make_shared<ChatHelper>(locate<EventBus>(), locate<DocstoreClient<Chat, ChatQuery>>(), [config] { return config->deviceUUID(); });
+    };
+    co_await setup<ChatHelper>(std::move(chats));
+    try {
+        co_await locate<ChatHelper>()->settleStalePending();
+    } catch (...) {
+        qCWarning(lcLocatorChat).noquote() << exceptionText(std::current_exception());
+    }
     // 20
     co_await setup<NvStatusBarHelper>(make<NvStatusBarHelper>());
     // 21

@@ -1,6 +1,7 @@
 #include "view_models.h"
 
 #include "base_and_locator/locator.h"
+#include "core/models/chat.h"
 #include "core/models/event_registration.h"
 #include "core/models/queries.h"
 #include "core/models/session.h"
@@ -19,6 +20,7 @@
 #include "core/utilities/topic_write_helper.h"
 #include "nv_app_config/app_config_service.h"
 #include "nv_config/nv_config_view_mdl.h"
+#include "nv_docstore_client/docstore_client.h"
 #include "nv_event_bus/event_bus.h"
 #include "nv_network_client/network_api_service.h"
 #include "nv_socket_api/socket_helper.h"
@@ -127,6 +129,7 @@ void setupViewModels()
             .launcher = locate<BrowserPlugin>(),
             .programmeStore = locate<ProgrammeStore>(),
             .permissions = locate<PermissionPlugin>(),
+            .chatService = std::make_shared<RepoService<Chat, ChatQuery>>(locate<DocstoreClient<Chat, ChatQuery>>()),
         });
     });
 }

@@ -200,6 +200,15 @@ export class EventApi {
       await Promise.all(Object.values(this.sockets).map((server) => server.restart(Number(req.body?.downMilliseconds ?? 500))));
       res.json({ ok: true });
     });
+    // Chat acknowledgements of the main server: {delayMilliseconds, drop, fail} until cleared.
+    admin.post('/chat/fault', (req, res) => {
+      this.sockets.main.chat.setFaults(req.body ?? {});
+      res.json({ ok: true, faults: this.sockets.main.chat.faults });
+    });
+    admin.post('/chat/clear-faults', (req, res) => {
+      this.sockets.main.chat.clearFaults();
+      res.json({ ok: true });
+    });
     downloadAdminRoutes(admin, this.objectStore);
     uploadAdminRoutes(admin, this.objectStore);
     router.use('/admin', admin);

@@ -5,6 +5,7 @@
 import { once } from 'node:events';
 import { createServer } from 'node:http';
 import { Server } from 'socket.io';
+import { ChatRelay } from './chat_relay.js';
 
 export const mainPrefix = 'com.norvake.stavoApp';
 export const timerPrefix = 'com.norvake.timer';
@@ -30,6 +31,7 @@ export class SocketServer {
     this.port = port;
     this.host = host;
     this.withKiosk = withKiosk;
+    this.chat = new ChatRelay(prefix);
   }
 
   async start() {
@@ -83,18 +85,9 @@ export class SocketServer {
     const destinations = roomList(body.destinations ?? []);
     if (!destinations || typeof body.socketEvent !== 'string')
       return reply(failure('"destinations" and "socketEvent" are required'));
+    if (ChatRelay.isChat(body))
+      return this.chat.relay(this.io, socket, body, reply, { acknowledgement, failure });
     const sources = Array.isArray(body.sources) ? body.sources : [];
-    if (destinations.length === 0 && body.socketEvent.endsWith(':chat')) {
-      // Chat: each message goes to the rooms it names.
-      const messages = Array.isArray(body.payload) ? body.payload.filter((m) => m && typeof m === 'object') : [];
-      const byRoom = new Map();
-      for (const message of messages)
-        for (const room of roomList(message.destinations) ?? [])
-          byRoom.set(room, [...(byRoom.get(room) ?? []), message]);
-      for (const [room, delivered] of byRoom)
-        this.io.to(room).emit(`${this.prefix}:chat`, { sources, payload: delivered });
-      return reply(acknowledgement([{ payload: messages }], 'delivered'));
-    }
     if (destinations.length > 0)
       this.io.to(destinations).emit(body.socketEvent, { ...body, sources });
     reply(acknowledgement([{ destinations }], 'relayed'));

@@ -50,6 +50,39 @@ describe('socket servers', () => {
     assert.equal(await elsewhere, null);
   });
 
+  test('the chat acknowledgement lists only messages that reached a client of their rooms', async () => {
+    const reached = { id: 'm2', from: 'Speaker Ready Room', content: 'to B', destinations: ['Hall B'], created: 1 };
+    const empty = { id: 'm3', from: 'Speaker Ready Room', content: 'to nobody', destinations: ['Hall Z'], created: 2 };
+    const self = { id: 'm4', from: 'Speaker Ready Room', content: 'to itself only', destinations: ['Speaker Ready Room'], created: 3 };
+    const ack = await readyRoom.request('notification', { destinations: [], payload: [reached, empty, self], socketEvent: `${prefix}:chat`, sources: ['srr-uuid'], tenantCode: null });
+    assert.equal(ack.err, null);
+    assert.deepEqual(ack.data[0].payload, [reached]);
+  });
+
+  test('chat faults hold back, drop or fail the acknowledgement until cleared', async () => {
+    const admin = (path, body = {}) => fetch(`${servers.info.admin}/${path}`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) });
+    const send = (id) => {
+      const message = { id, from: 'Speaker Ready Room', content: id, destinations: ['Hall A'], created: 4 };
+      return readyRoom.request('notification', { destinations: [], payload: [message], socketEvent: `${prefix}:chat`, sources: ['srr-uuid'], tenantCode: null });
+    };
+    try {
+      await admin('chat/fault', { fail: true });
+      assert.equal((await send('f1')).err.hasError, true);
+      await admin('chat/fault', { drop: true });
+      const inHall = nextEvent(hall, `${prefix}:chat`);
+      const dropped = await Promise.race([send('f2'), new Promise((resolve) => setTimeout(() => resolve('none'), 400))]);
+      assert.equal(dropped, 'none');
+      assert.equal((await inHall).payload[0].id, 'f2', 'a dropped acknowledgement still relays the message');
+      await admin('chat/fault', { delayMilliseconds: 300 });
+      const started = Date.now();
+      assert.equal((await send('f3')).data[0].payload[0].id, 'f3');
+      assert.ok(Date.now() - started >= 290);
+    } finally {
+      await admin('chat/clear-faults');
+    }
+    assert.equal((await send('f4')).err, null);
+  });
+
   test('a topic update is relayed to the venue under its socket event', async () => {
     const update = { sessionCode: 'DEMO2026-S01', id: 'DEMO2026-T001', note: 'new', files: [] };
     const received = nextEvent(hall, `${prefix}:topic:update`);

@@ -134,6 +134,7 @@ void SocketIoClient::_onSocketPacket(QStringView packet)
         Q_EMIT connected(_id);
         // What was asked for while the link was down goes out now, in order.
         const auto buffered = std::exchange(_sendBuffer, {});
+        _bufferedAckIds.clear();
         for (const auto &queued : buffered)
             _send(queued);
     } else if (type == socketDisconnect) {
@@ -182,10 +183,12 @@ void SocketIoClient::emitWithAck(const QString &event, const Json &data, Acknowl
     arguments.push_back(event.toStdString());
     arguments.push_back(data);
     const auto packet = QString(QLatin1Char(socketEvent)) + _namespacePrefix() + QString::number(id) + QString::fromStdString(arguments.dump());
-    if (_connected)
+    if (_connected) {
         _send(packet);
-    else
+    } else {
         _sendBuffer << packet;
+        _bufferedAckIds.insert(id);
+    }
 }
 
 void SocketIoClient::_send(const QString &socketPacket)
@@ -198,6 +201,7 @@ void SocketIoClient::close()
     _wanted = false;
     _reconnection.stop();
     _sendBuffer.clear();
+    _bufferedAckIds.clear();
     if (_connected) {
         _send(QString(QLatin1Char(socketDisconnect)) + _namespacePrefix());
         _lose(QStringLiteral("io client disconnect"));
@@ -210,6 +214,8 @@ void SocketIoClient::_lose(const QString &reason)
 {
     _heartbeat.stop();
     const bool wasConnected = std::exchange(_connected, false);
+    // Requests that went out on the lost connection are never answered.
+    std::erase_if(_pendingAcks, [this](const auto &pending) { return !_bufferedAckIds.contains(pending.first); });
     _dropTransport();
     if (wasConnected)
         Q_EMIT disconnected(reason);

@@ -4,6 +4,7 @@
 #include "reconnection_backoff.h"
 
 #include <QHash>
+#include <QSet>
 #include <QObject>
 #include <QTimer>
 #include <QUrl>
@@ -45,8 +46,12 @@ public:
     void off(const QString &event);
     void offAll() { _listeners.clear(); }
     // Sends `event` with `data` as its one argument; `acknowledgement` gets the server's first
-    // acknowledgement argument. Nothing is sent while not connected.
+    // acknowledgement argument. What is asked for while not connected goes out on connecting. A
+    // server answers only on the connection a request came on: when that connection is lost, the
+    // acknowledgement is given up and never called.
     void emitWithAck(const QString &event, const Json &data, Acknowledgement acknowledgement);
+    // Acknowledgements still awaited.
+    int pendingAcknowledgements() const { return int(_pendingAcks.size()); }
 
 Q_SIGNALS:
     void connected(const QString &id);
@@ -79,6 +84,7 @@ private:
     bool _connected = false;
     bool _dropping = false;    // closing the transport on purpose
     QStringList _sendBuffer;   // packets asked for while not connected
+    QSet<qint64> _bufferedAckIds; // their acknowledgement ids
     QString _id;
     QHash<QString, Listener> _listeners;
     std::map<qint64, Acknowledgement> _pendingAcks;

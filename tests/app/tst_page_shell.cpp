@@ -104,9 +104,9 @@ private Q_SLOTS:
         const QPixmap drawn = icon.pixmap(QSize(asked, asked));
         const int shown = qMin(asked, picture);
         QCOMPARE(drawn.size(), QSize(shown, shown));
-        const QImage file(QStringLiteral(":/qt-project.org/styles/commonstyle/images/left-%1.png").arg(picture));
-        QCOMPARE(drawn.toImage().convertToFormat(QImage::Format_ARGB32),
-                 file.scaled(shown, shown, Qt::KeepAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32));
+        // Read as a pixmap, as any drawn picture is: the premultiplied form rounds translucent pixels.
+        const QPixmap file(QStringLiteral(":/qt-project.org/styles/commonstyle/images/left-%1.png").arg(picture));
+        QCOMPARE(drawn.toImage(), file.scaled(shown, shown, Qt::KeepAspectRatio, Qt::SmoothTransformation).toImage());
         QVERIFY(icon.pixmap(QSize(asked, asked), QIcon::Disabled).toImage() != drawn.toImage());
     }
 

@@ -6,6 +6,7 @@
 #include "core/utilities/download_file_helper.h"
 #include "core/utilities/programme_store.h"
 #include "nv_async/completion.h"
+#include "nv_docstore_client/docstore_client.h"
 #include "nv_event_bus/event_bus.h"
 #include "session_room_fixture.h"
 
@@ -84,6 +85,7 @@ class TestSessionPage : public QObject {
             .eventBus = locate<EventBus>(),
             .launcher = locate<BrowserPlugin>(),
             .programmeStore = locate<ProgrammeStore>(),
+            .chatService = locate<DocstoreClient<Chat, ChatQuery>>(),
         };
     }
 

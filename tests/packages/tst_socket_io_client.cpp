@@ -188,8 +188,22 @@ private Q_SLOTS:
         QCOMPARE(down.first().first().toString(), QStringLiteral("transport close"));
         QTRY_COMPARE_WITH_TIMEOUT(up.size(), 2, 10000);
 
+        // A request the server never answers is given up with the connection; one asked for
+        // while the link is down goes out on the next connection and is answered there.
+        client.emitWithAck(prefix + QStringLiteral("unanswered"), Json::object(), [](const Json &) {});
+        QCOMPARE(client.pendingAcknowledgements(), 1);
+        _servers->admin("sockets/drop");
+        QTRY_COMPARE(down.size(), 2);
+        QCOMPARE(client.pendingAcknowledgements(), 0);
+        std::optional<Json> late;
+        client.emitWithAck(prefix + QStringLiteral("room:join"), {{"rooms", {"hall-c"}}, {"data", nullptr}, {"sources", {"x"}}},
+                           [&late](const Json &value) { late = value; });
+        QTRY_VERIFY_WITH_TIMEOUT(late.has_value(), 10000);
+        QCOMPARE((*late)["message"], Json("joined"));
+        QCOMPARE(up.size(), 3);
+
         _servers->admin("sockets/restart", {{"downMilliseconds", 1500}});
-        QTRY_COMPARE_WITH_TIMEOUT(up.size(), 3, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(up.size(), 4, 15000);
         // Requests work on the new connection.
         const auto joined = request(client, QStringLiteral("room:join"), {{"rooms", {"hall-b"}}, {"data", nullptr}, {"sources", {"x"}}});
         QCOMPARE(joined["message"], Json("joined"));

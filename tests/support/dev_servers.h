@@ -35,7 +35,8 @@ public:
     ~DevServers()
     {
         _process.terminate();
-        if (!_process.waitForFinished(5000))
+        // The servers remove their object store on the way out: gigabytes of uploads take a while.
+        if (!_process.waitForFinished(30000))
             _process.kill();
     }
 

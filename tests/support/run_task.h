@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QAbstractEventDispatcher>
 #include <QDeadlineTimer>
+#include <QThread>
+#include <QTimer>
 
 #include <optional>
 
@@ -22,9 +25,15 @@ T runTask(QCoro::Task<T> task, int timeoutMs = 5000)
         done = true;
     };
     auto running = wrapper();
+    // Sleeps between events as the program's own loop does (QCoreApplication::processEvents with a
+    // time limit never waits, and its spinning takes a core from the servers under test); the timer
+    // wakes the loop to look at the deadline.
+    QTimer wake;
+    wake.start(10);
     QDeadlineTimer deadline(timeoutMs);
+    auto *dispatcher = QThread::currentThread()->eventDispatcher();
     while (!done && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+        dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     if (!done)
         throw std::runtime_error("task timed out");
     if (error)

@@ -67,5 +67,6 @@ QCoro::Task<> HeaderHelper::initSocketAndStatusBar()
     options.onConnectError = [](const Json &) { setStatus(NvStatus::ABNOMAL, message(false)); };
     co_await link->initSocket(QStringLiteral("SocketStatusHeaderViewMdl"), eventNamespace, socketUrl, std::move(options));
     link->off(QStringLiteral("chat"));
-    link->on(QStringLiteral("chat"), &ChatHelper::processChat, true);
+    const auto chats = locate<ChatHelper>();
+    link->on(QStringLiteral("chat"), [chats](const Json &value) { chats->processChat(value); }, true);
 }

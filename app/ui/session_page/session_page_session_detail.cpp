@@ -7,8 +7,8 @@
 #include "nv_exception/nv_exception.h"
 #include "session_page_session_detail_body.h"
 #include "session_page_view_mdl.h"
-#include "ui/theme_data/standard_icons.h"
 #include "ui/theme_data/main_theme.h"
+#include "ui/theme_data/standard_icons.h"
 #include "upload_progress_circle.h"
 
 #include <QHBoxLayout>

@@ -6,9 +6,9 @@
 #include "i18n/i18n.h"
 #include "session_page_scroll_area.h"
 #include "session_page_view_mdl.h"
-#include "ui/theme_data/standard_icons.h"
 #include "ui/download_status/download_status_view.h"
 #include "ui/theme_data/main_theme.h"
+#include "ui/theme_data/standard_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

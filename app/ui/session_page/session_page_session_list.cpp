@@ -6,9 +6,9 @@
 #include "nv_async/unawaited.h"
 #include "session_page_scroll_area.h"
 #include "session_page_view_mdl.h"
-#include "ui/theme_data/standard_icons.h"
 #include "ui/loading_progress_wave/loading_progress_wave.h"
 #include "ui/theme_data/main_theme.h"
+#include "ui/theme_data/standard_icons.h"
 #include "upload_progress_circle.h"
 
 #include <QDateTime>

@@ -4,8 +4,9 @@
 #include "nv_async/unawaited.h"
 #include "session_page_sidebar_item.h"
 #include "session_page_view_mdl.h"
-#include "ui/theme_data/standard_icons.h"
+#include "ui/chat_room/chat_panel.h"
 #include "ui/download_status/download_status_view.h"
+#include "ui/theme_data/standard_icons.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -99,8 +100,5 @@ SessionPageSidebarFactory::SessionPageSidebarFactory(const std::shared_ptr<Sessi
                                                      QStringLiteral("Reset Session"),
                                                      resetWith([](SessionPageViewMdl &m) { m.resetSelectedSession(); }), content, this));
     }
-    // The chat panel comes here.
-    auto *chatPlace = new QWidget(this);
-    chatPlace->setObjectName(QStringLiteral("chatPanelPlace"));
-    layout->addWidget(chatPlace, 1);
+    layout->addWidget(new ChatPanel(model->chat(), this), 1);
 }

@@ -8,9 +8,9 @@
 #include "nv_async/unawaited.h"
 #include "session_page_scroll_area.h"
 #include "session_page_view_mdl.h"
-#include "ui/theme_data/standard_icons.h"
 #include "ui/download_status/download_status_view.h"
 #include "ui/theme_data/main_theme.h"
+#include "ui/theme_data/standard_icons.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -13,8 +13,11 @@
 #include "nv_exception/nv_exception.h"
 #include "nv_socket_api/socket_helper.h"
 #include "plugin_api/host_plugins.h"
+#include "ui/chat_room/chat_room_view_mdl.h"
 
 #include <QDir>
+
+#include <algorithm>
 #include <QFileInfo>
 #include <QLoggingCategory>
 
@@ -58,6 +61,14 @@ SessionPageViewMdl::SessionPageViewMdl(Services services)
     const auto config = _services.config;
     // The device UUID is read at each use: settings may change it while the page is open.
     const SocketHelper::DeviceUUIDSource device = [config] { return config ? config->deviceUUID() : std::nullopt; };
+    _chat = std::make_shared<ChatRoomViewMdl>(ChatRoomViewMdl::Services{
+        .chatService = _services.chatService,
+        .mainLink = _services.mainLink,
+        .eventBus = _services.eventBus,
+        .stavo = _services.stavo,
+        .setErrorMessage = {},
+    });
+    childModels.push_back(_chat);
     _timerSocket = std::make_shared<SocketHelper>(device);
     _panelSocket = std::make_shared<SocketHelper>(device);
     _countdownTimer.setInterval(1000);
@@ -71,6 +82,7 @@ SessionPageViewMdl::SessionPageViewMdl(Services services)
 
 SessionPageViewMdl::~SessionPageViewMdl()
 {
+    _mainLinkConnected.cancel();
     // The links of a page whose start-up never ended are not left open.
     for (const auto &link : {_timerSocket, _panelSocket}) {
         if (link && link->socket)
@@ -122,6 +134,15 @@ QCoro::Task<> SessionPageViewMdl::init()
     auto self = selfAs<SessionPageViewMdl>();
     _initRunning = true;
     _message.reset();
+    std::weak_ptr<SessionPageViewMdl> weak = self;
+    _chat->setErrorSink([weak](const QString &text) {
+        const auto model = weak.lock();
+        // The same failure again (each display of the chat may meet it) is already shown.
+        if (model && !(model->_message && model->_message->text == text)) {
+            model->_setErrorMessage(text);
+            model->notifyListeners();
+        }
+    });
     notifyListeners();
     try {
         co_await _openTimerLink();
@@ -134,6 +155,7 @@ QCoro::Task<> SessionPageViewMdl::init()
         co_await helper->removeAllDownloadingFiles();
         _dates = SessionGrouping::_reduceUniqueDates(_sessions);
         ++_programmeRevision;
+        _chat->setChatRooms(SessionGrouping::_reduceUniqueVenues(_sessions));
         _filteredSessions = _sessions;
     } catch (...) {
         const auto text = exceptionText(std::current_exception());
@@ -203,6 +225,12 @@ QCoro::Task<> SessionPageViewMdl::_openPanelLink()
 void SessionPageViewMdl::_addMainLinkHandlers()
 {
     std::weak_ptr<SessionPageViewMdl> weak = selfAs<SessionPageViewMdl>();
+    if (_services.eventBus && !_mainLinkConnected.isActive()) {
+        _mainLinkConnected = _services.eventBus->on<SocketOnConnect>([weak](const SocketOnConnect &) {
+            if (const auto model = weak.lock())
+                model->_onMainLinkConnected();
+        });
+    }
     auto &handlers = _services.mainLink->onConnectHandlers;
     SocketHelper::addHandler(handlers, socketOnHandler, [weak](const Json &) {
         const auto model = weak.lock();
@@ -224,6 +252,31 @@ void SessionPageViewMdl::_addMainLinkHandlers()
             model->_services.mainLink->roomJoin({*model->_mainRoom});
         model->_mainRoomSent = true;
     });
+}
+
+void SessionPageViewMdl::_onMainLinkConnected()
+{
+    // The top bar creates the main link anew on every refresh, and a new link has none of this
+    // page's handlers: they are added again and do now what they would have done on connecting.
+    // A link that only reconnected still has them, and they have done it.
+    const auto &handlers = _services.mainLink->onConnectHandlers;
+    const bool present = std::any_of(handlers.begin(), handlers.end(), [](const SocketHandler &handler) { return handler.key == joinSocketRoomHandler; });
+    if (present || _socketsDisposed || !_services.mainLink->socket || !_services.mainLink->socket->isConnected())
+        return;
+    qCInfo(lcSessionPage) << "main link created anew: its handlers are added and the room joined again";
+    _addMainLinkHandlers();
+    // Its join went out on the old link, if at all.
+    _mainRoomSent = true;
+    SocketHandlers ours;
+    for (const auto &handler : _services.mainLink->onConnectHandlers)
+        if (handler.key == socketOnHandler || handler.key == joinSocketRoomHandler)
+            ours.push_back(handler);
+    SocketHelper::callHandler(ours, Json());
+}
+
+void SessionPageViewMdl::_chatFollowsVenue()
+{
+    _chat->setSelectedVenue(_selectedVenue);
 }
 
 void SessionPageViewMdl::_setupTimer()
@@ -291,6 +344,9 @@ QCoro::Task<> SessionPageViewMdl::selectDate(std::optional<SessionDate> date)
             _selectedVenue.reset();
             co_await joinRoom(speakerReadyRoomName());
         }
+        _chatFollowsVenue();
+        _chat->registerSaveChatMessageListener();
+        _chat->refresh();
         _filteredSessions = SessionGrouping::_getFilteredSessions(_sessions, _selectedDate, _selectedVenue);
     } catch (...) {
         _setErrorMessage(exceptionText(std::current_exception()));
@@ -307,6 +363,9 @@ QCoro::Task<> SessionPageViewMdl::selectVenue(std::optional<SessionVenue> venue)
     _selectedVenue = venue;
     try {
         co_await _joinVenueRooms(*venue);
+        _chatFollowsVenue();
+        const auto chat = _chat;
+        co_await chat->toChatRoomPage(speakerReadyRoomName());
         _filteredSessions = SessionGrouping::_getFilteredSessions(_sessions, _selectedDate, _selectedVenue);
     } catch (...) {
         _setErrorMessage(exceptionText(std::current_exception()));
@@ -338,6 +397,7 @@ QCoro::Task<> SessionPageViewMdl::selectSession(Session session)
         _selectedDate = session.date;
         _selectedVenue = session.venue;
         _selectedSession = session;
+        _chatFollowsVenue();
         co_await downloadSessionFiles(session);
         notifyListeners();
     } catch (...) {
@@ -378,6 +438,10 @@ QCoro::Task<> SessionPageViewMdl::resetSelectedVenue()
         _selectedVenue.reset();
         _filteredSessions = SessionGrouping::_getFilteredSessions(_sessions, _selectedDate, std::nullopt);
         co_await joinRoom(speakerReadyRoomName());
+        _chatFollowsVenue();
+        _chat->setChatWithRoom(std::nullopt);
+        _chat->setChatRoomPage(ChatRoomPage::unreadMessageList);
+        _chat->refresh();
     } catch (...) {
         _setErrorMessage(exceptionText(std::current_exception()));
     }
@@ -394,6 +458,8 @@ QCoro::Task<> SessionPageViewMdl::resetSelectedDate()
         _selectedDate.reset();
         _leaveSocketRoom();
         _selectedVenue.reset();
+        _chatFollowsVenue();
+        _chat->refresh();
         _filteredSessions = SessionGrouping::_getFilteredSessions(_sessions, std::nullopt, std::nullopt);
     } catch (...) {
         _setErrorMessage(exceptionText(std::current_exception()));
@@ -744,6 +810,8 @@ QCoro::Task<> SessionPageViewMdl::disposeSocket()
     if (_socketsDisposed)
         co_return;
     _socketsDisposed = true;
+    _chat->unregister();
+    _mainLinkConnected.cancel();
     const auto main = _services.mainLink;
     try {
         if (main->socket) {

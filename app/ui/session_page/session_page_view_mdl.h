@@ -4,6 +4,8 @@
 #include "core/models/message.h"
 #include "core/models/queries.h"
 #include "core/models/session.h"
+#include "core/models/chat.h"
+#include "nv_event_bus/event_bus.h"
 #include "nv_json/json.h"
 #include "nv_repo/repo.h"
 
@@ -22,9 +24,9 @@
 
 class AppConfigService;
 class BrowserPlugin;
+class ChatRoomViewMdl;
 class PermissionPlugin;
 class DownloadFileHelper;
-class EventBus;
 class ProgrammeStore;
 class SessionDownloads;
 class SocketHelper;
@@ -66,6 +68,8 @@ public:
         // The last programme fetched, shown when the event API cannot be reached; optional.
         std::shared_ptr<ProgrammeStore> programmeStore;
         std::shared_ptr<PermissionPlugin> permissions;
+        // The "chat" store.
+        std::shared_ptr<Repo<Chat, ChatQuery>> chatService;
     };
 
     explicit SessionPageViewMdl(Services services);
@@ -155,6 +159,8 @@ public:
     const std::shared_ptr<SocketHelper> &timerSocket() const { return _timerSocket; }
     const std::shared_ptr<SocketHelper> &panelSocket() const { return _panelSocket; }
     const std::shared_ptr<EventBus> &eventBus() const { return _services.eventBus; }
+    // The room chat: its state follows this page's venue and sessions.
+    const std::shared_ptr<ChatRoomViewMdl> &chat() const { return _chat; }
     const std::shared_ptr<DownloadFileHelper> &downloadFileHelper() const { return _services.downloadFileHelper; }
 
     void _setErrorMessage(const QString &text);
@@ -164,6 +170,9 @@ private:
     QCoro::Task<> _openTimerLink();
     QCoro::Task<> _openPanelLink();
     void _addMainLinkHandlers();
+    void _onMainLinkConnected();
+    // The chat follows the venue: with one it is that venue's room, without one the Speaker Ready Room.
+    void _chatFollowsVenue();
     void _setupTimer();
     void _stopCountdown();
     QCoro::Task<> _fetchSessions();
@@ -186,6 +195,8 @@ private:
 
     Services _services;
     std::shared_ptr<SessionDownloads> _downloads;
+    std::shared_ptr<ChatRoomViewMdl> _chat;
+    EventBus::Subscription _mainLinkConnected;
     std::shared_ptr<SocketHelper> _timerSocket;
     std::shared_ptr<SocketHelper> _panelSocket;
     std::shared_ptr<const Message> _message;

@@ -1,0 +1,194 @@
+// The chat panel offscreen: the conversation with a message that was not delivered and one holding
+// markup, the unread list, the room selection with its broadcast input, and the hall's blink strip.
+// The clients have no link here, so every message sent ends not delivered.
+
+#include "chat_client.h"
+#include "support/screenshot.h"
+#include "ui/chat_room/chat_input_row.h"
+#include "ui/chat_room/chat_panel.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+const QString srr = QStringLiteral("Speaker Ready Room");
+const QString markup = QStringLiteral("<b>Hall B</b> &amp; <img src=x> late");
+
+QList<SessionVenue> threeHalls()
+{
+    return {venueOf(QStringLiteral("Hall A")), venueOf(QStringLiteral("Hall B")), venueOf(QStringLiteral("Hall C"))};
+}
+
+Chat received(const QString &id, const QString &from, const QString &to, const QString &content, int secondsAgo)
+{
+    Chat chat;
+    chat.id = id;
+    chat.from = from;
+    chat.destinations = {to};
+    chat.content = content;
+    chat.created = QDateTime::currentDateTime().addSecs(-secondsAgo);
+    chat.receiveTime = chat.created;
+    return chat;
+}
+
+// The panel, shown at the sidebar's size once what it shows has been read.
+std::unique_ptr<ChatPanel> panelFor(ChatClient &client)
+{
+    auto panel = std::make_unique<ChatPanel>(client.model);
+    panel->resize(260, 520);
+    panel->show();
+    waitUntil([&] { return client.model->shown().loaded; });
+    QCoreApplication::processEvents();
+    return panel;
+}
+
+template<typename T>
+QList<T *> visible(QWidget *root, const QString &name)
+{
+    QList<T *> found;
+    for (auto *widget : root->findChildren<T *>(name))
+        if (widget->isVisibleTo(root))
+            found << widget;
+    return found;
+}
+
+} // namespace
+
+class TestChatScreens : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void conversationShowsTextAsTypedAndOffersTheResend()
+    {
+        ChatClient hall(std::nullopt, venueOf(QStringLiteral("Hall A")), threeHalls());
+        runTask(hall.model->toChatRoomPage(srr));
+        runTask(hall.store->saveAll({received(QStringLiteral("r1"), srr, QStringLiteral("Hall A"), QStringLiteral("Is the speaker of 10:30 here?"), 120)}));
+        runTask(hall.model->sendChat(markup));
+        const auto panel = panelFor(hall);
+        QVERIFY(waitUntil([&] { return visible<QLabel>(panel.get(), QStringLiteral("chatBubble")).size() == 2; }));
+        const auto bubbles = visible<QLabel>(panel.get(), QStringLiteral("chatBubble"));
+        QCOMPARE(bubbles.last()->text(), markup); // the newest at the bottom, literally
+        QCOMPARE(bubbles.last()->textFormat(), Qt::PlainText);
+        QCOMPARE(visible<QToolButton>(panel.get(), QStringLiteral("resendButton")).size(), 1);
+        // A hall's title row has the strip and no buttons.
+        QVERIFY(visible<QPushButton>(panel.get(), QStringLiteral("srrMessageButton")).isEmpty());
+        QVERIFY(!visible<QFrame>(panel.get(), QStringLiteral("blinkStrip")).isEmpty());
+        saveScreenshot(panel.get(), QStringLiteral("chat_conversation"));
+
+        // An empty input sends nothing; Enter sends what was typed.
+        auto *input = panel->findChild<QPlainTextEdit *>(QStringLiteral("chatInput"));
+        QTest::mouseClick(panel->findChild<QToolButton *>(QStringLiteral("chatSend")), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(hall.all().size(), 2);
+        QTest::keyClicks(input, QStringLiteral("on my way"));
+        QCOMPARE(hall.model->chatInput(), QStringLiteral("on my way"));
+        QTest::keyClick(input, Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return hall.all().size() == 3; }));
+        QVERIFY(waitUntil([&] { return input->toPlainText().isEmpty(); }));
+
+        // The re-send is offered again when it fails again, under the same id.
+        QVERIFY(waitUntil([&] { return visible<QToolButton>(panel.get(), QStringLiteral("resendButton")).size() == 2; }));
+        const auto failed = [&] {
+            for (const auto &chat : hall.all())
+                if (chat.content == markup)
+                    return chat;
+            return Chat();
+        };
+        const auto firstSettled = *failed().read;
+        QTest::qWait(5);
+        QTest::mouseClick(visible<QToolButton>(panel.get(), QStringLiteral("resendButton")).first(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return failed().read > firstSettled && failed().success == false; }));
+        QCOMPARE(hall.all().size(), 3);
+    }
+
+    void theStripBlinksWhenTheOtherRoomWrites()
+    {
+        ChatClient hall(std::nullopt, venueOf(QStringLiteral("Hall A")), threeHalls());
+        runTask(hall.model->toChatRoomPage(srr));
+        const auto panel = panelFor(hall);
+        auto *strip = panel->findChild<QFrame *>(QStringLiteral("blinkStrip"));
+        QCOMPARE(strip->property("blinkOn").toBool(), false);
+        runTask(hall.model->processSaveChatMessage(SaveChatMessage{{received(QStringLiteral("r2"), srr, QStringLiteral("Hall A"), QStringLiteral("new"), 0)}, {}}));
+        QVERIFY(waitUntil([&] { return strip->property("blinkOn").toBool(); }));
+        QVERIFY(waitUntil([&] { return !strip->property("blinkOn").toBool(); }, 2500)); // odd tick
+    }
+
+    void unreadListHasACardPerMessage()
+    {
+        ChatClient readyRoom(std::nullopt, std::nullopt, threeHalls());
+        std::vector<Chat> incoming;
+        for (int i = 0; i < 3; ++i)
+            incoming.push_back(received(QStringLiteral("b%1").arg(i), QStringLiteral("Hall B"), srr, QStringLiteral("Hall B message %1").arg(i), 60 - i));
+        incoming.push_back(received(QStringLiteral("z"), QStringLiteral("Hall Z"), srr, markup, 10));
+        runTask(readyRoom.store->saveAll(incoming));
+        const auto panel = panelFor(readyRoom);
+        QVERIFY(panel->pageKind() == ChatRoomPage::unreadMessageList);
+        QVERIFY(waitUntil([&] { return visible<QLabel>(panel.get(), QStringLiteral("unreadRoom")).size() == 4; }));
+        QStringList rooms;
+        for (auto *label : visible<QLabel>(panel.get(), QStringLiteral("unreadRoom")))
+            rooms << label->text();
+        QCOMPARE(rooms, (QStringList{QStringLiteral("-1(1)"), QStringLiteral("1(3)"), QStringLiteral("1(3)"), QStringLiteral("1(3)")}));
+        QCOMPARE(visible<QLabel>(panel.get(), QStringLiteral("unreadContent")).first()->text(), markup);
+        QCOMPARE(panel->findChild<QLabel *>(QStringLiteral("chatHeader"))->text(), QStringLiteral("SRR Message (4)"));
+        saveScreenshot(panel.get(), QStringLiteral("chat_unread"));
+
+        // A card opens the conversation, which reads it.
+        QTest::mouseClick(visible<QFrame>(panel.get(), QStringLiteral("unreadCard")).last(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return panel->pageKind() == ChatRoomPage::chatRoom; }));
+        QCOMPARE(runTask(readyRoom.model->getUnreadChatCount(QStringLiteral("Hall B"))), 0);
+        QVERIFY(waitUntil([&] { return visible<QPushButton>(panel.get(), QStringLiteral("srrMessageButton")).value(0)
+                                           && visible<QPushButton>(panel.get(), QStringLiteral("srrMessageButton")).first()->text() == QStringLiteral("SRR message (1)"); }));
+        saveScreenshot(panel.get(), QStringLiteral("chat_ready_room_conversation"));
+        QCOMPARE(visible<QLabel>(panel.get(), QStringLiteral("chatHeader")).first()->text(), QStringLiteral("Chat to Hall B"));
+    }
+
+    void broadcastPageSelectsAndSends()
+    {
+        ChatClient readyRoom(std::nullopt, std::nullopt, threeHalls());
+        runTask(readyRoom.store->saveAll({received(QStringLiteral("c1"), QStringLiteral("Hall C"), srr, QStringLiteral("c"), 5)}));
+        readyRoom.model->toBroadcastChatPage();
+        const auto panel = panelFor(readyRoom);
+        QVERIFY(panel->pageKind() == ChatRoomPage::selectChatRoom);
+        // New rows show from the event loop: a list is complete once every room has one.
+        const auto checks = [&] { return visible<QCheckBox>(panel.get(), QStringLiteral("roomCheck")); };
+        const auto ticks = [&] {
+            QList<bool> ticked;
+            for (auto *check : checks())
+                ticked << check->isChecked();
+            return ticked.size() == 3 ? ticked : QList<bool>();
+        };
+        QVERIFY(waitUntil([&] { return ticks() == QList<bool>{true, true, true}; }));
+        auto *reverse = panel->findChild<QPushButton *>(QStringLiteral("reverseButton"));
+        QVERIFY(!reverse->isVisibleTo(panel.get()));
+        QStringList counts;
+        for (auto *label : visible<QLabel>(panel.get(), QStringLiteral("roomUnread")))
+            counts << label->text();
+        QCOMPARE(counts, (QStringList{QStringLiteral("(0)"), QStringLiteral("(0)"), QStringLiteral("(1)")}));
+        QCOMPARE(visible<QLabel>(panel.get(), QStringLiteral("chatHeader")).first()->text(), QStringLiteral("Broadcast to rooms (3)"));
+
+        QTest::mouseClick(checks().first(), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return reverse->isVisibleTo(panel.get()) && ticks() == QList<bool>{false, true, true}; }));
+        saveScreenshot(panel.get(), QStringLiteral("chat_broadcast"));
+        QTest::mouseClick(reverse, Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return ticks() == QList<bool>{true, false, false}; }));
+        QTest::mouseClick(panel->findChild<QPushButton *>(QStringLiteral("clearButton")), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return !reverse->isVisibleTo(panel.get()) && ticks() == QList<bool>{false, false, false}; }));
+        QVERIFY(readyRoom.model->selectedRooms().isEmpty());
+
+        // The broadcast input sends an empty text too, to the ticked rooms.
+        QTest::mouseClick(checks().at(1), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return readyRoom.model->selectedRooms() == QStringList{QStringLiteral("Hall B")}; }));
+        QTest::keyClick(panel->findChild<QPlainTextEdit *>(QStringLiteral("chatInput")), Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return readyRoom.lastSent().has_value(); }));
+        QCOMPARE(readyRoom.lastSent()->content, std::optional<QString>(QString()));
+        QCOMPARE(readyRoom.lastSent()->destinations, QStringList{QStringLiteral("Hall B")});
+    }
+};
+
+QTEST_MAIN(TestChatScreens)
+#include "tst_chat_screens.moc"
