@@ -7,9 +7,11 @@
 //     60 Hz frame, 16.7 ms).
 
 #include "app/session_room_fixture.h"
+#include "core/models/chat.h"
 #include "core/models/session.h"
 #include "core/utilities/download_file_helper.h"
 #include "core/utilities/programme_store.h"
+#include "nv_docstore_client/docstore_client.h"
 #include "nv_event_bus/event_bus.h"
 #include "nv_network_client/api_response.h"
 #include "support/http_get.h"
@@ -74,6 +76,7 @@ std::shared_ptr<SessionPageViewMdl> newModel(const std::shared_ptr<EnvelopeRepo>
         .launcher = {},
         .programmeStore = locate<ProgrammeStore>(),
         .permissions = {},
+        .chatService = std::make_shared<RepoService<Chat, ChatQuery>>(locate<DocstoreClient<Chat, ChatQuery>>()),
     });
 }
 

@@ -3,6 +3,7 @@
 #include "nv_async/unawaited.h"
 #include "session_page_factory.h"
 #include "session_page_sidebar_factory.h"
+#include "ui/chat_room/chat_panel.h"
 #include "ui/message_box/message_box.h"
 
 #include <QEvent>
@@ -70,10 +71,18 @@ void SessionPage::render()
     // The views below hold no state of their own: a part whose content changed is built anew.
     const auto sidebarKey = model->selectedDate() ? _sidebarKey(*model) : QStringList();
     if (!_sidebar || sidebarKey != _shownSidebar) {
+        if (_chatPanel) {
+            _chatPanel->hide();
+            _chatPanel->setParent(this);
+        }
         delete _sidebar;
         _shownSidebar = sidebarKey;
+        if (!model->selectedDate())
+            delete _chatPanel;
         if (model->selectedDate()) {
-            _sidebar = new SessionPageSidebarFactory(model, this);
+            if (!_chatPanel)
+                _chatPanel = new ChatPanel(model->chat(), this);
+            _sidebar = new SessionPageSidebarFactory(model, _chatPanel, this);
             _row->insertWidget(0, _sidebar);
             _sidebar->show();
         }

@@ -44,6 +44,8 @@ private:
     QHBoxLayout *_row;
     QPointer<SessionPageSidebarFactory> _sidebar;
     QPointer<SessionPageFactory> _main;
+    // The chat card, moved from one sidebar to the next while a date is chosen.
+    QPointer<QWidget> _chatPanel;
     MessageBox *_messageBox;
     QStringList _shownSidebar;
     QStringList _shownMain;

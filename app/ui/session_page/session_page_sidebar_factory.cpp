@@ -36,7 +36,7 @@ QComboBox *selector(const QString &hint, const QList<T> &items, const QStringLis
 
 } // namespace
 
-SessionPageSidebarFactory::SessionPageSidebarFactory(const std::shared_ptr<SessionPageViewMdl> &model, QWidget *parent)
+SessionPageSidebarFactory::SessionPageSidebarFactory(const std::shared_ptr<SessionPageViewMdl> &model, QWidget *chatPanel, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("sessionPageSidebar"));
@@ -100,5 +100,7 @@ SessionPageSidebarFactory::SessionPageSidebarFactory(const std::shared_ptr<Sessi
                                                      QStringLiteral("Reset Session"),
                                                      resetWith([](SessionPageViewMdl &m) { m.resetSelectedSession(); }), content, this));
     }
-    layout->addWidget(new ChatPanel(model->chat(), this), 1);
+    layout->addWidget(chatPanel ? chatPanel : new ChatPanel(model->chat(), this), 1);
+    if (chatPanel)
+        chatPanel->show();
 }

@@ -14,5 +14,7 @@ class SessionPageSidebarFactory : public QWidget {
 public:
     static constexpr int width = 260;
 
-    explicit SessionPageSidebarFactory(const std::shared_ptr<SessionPageViewMdl> &model, QWidget *parent = nullptr);
+    // `chatPanel` is the page's chat card, kept from one sidebar to the next (with what is being
+    // typed); without one the sidebar makes its own.
+    SessionPageSidebarFactory(const std::shared_ptr<SessionPageViewMdl> &model, QWidget *chatPanel, QWidget *parent = nullptr);
 };
