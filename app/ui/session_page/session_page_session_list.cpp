@@ -52,12 +52,11 @@ QWidget *card(const Session &session, const std::weak_ptr<SessionPageViewMdl> &w
             unawaited(model->selectSession(session), lcSessionList);
     }, parent);
     frame->setObjectName(QStringLiteral("sessionCard"));
-    frame->setStyleSheet(QStringLiteral("#sessionCard { background: white; border: 1px solid #d0d0d0; border-radius: 8px; }"));
     frame->setAccessibleName(session.code.value_or(QString()));
     auto *left = new QWidget(frame);
+    left->setObjectName(QStringLiteral("sessionCardDate"));
     left->setFixedWidth(190);
-    left->setAutoFillBackground(true);
-    left->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 6px;").arg(mainTheme().darkPrimary.name()));
+    left->setAttribute(Qt::WA_StyledBackground);
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->addWidget(line(session.date.date.value_or(QStringLiteral("Unknown Date")), left));
     leftLayout->addWidget(line(session.period.getFormatted(), left));
@@ -119,6 +118,10 @@ SessionPageSessionList::SessionPageSessionList(const std::shared_ptr<SessionPage
     }
     auto *scroll = new SessionPageScrollArea(this);
     auto *list = new QWidget(scroll);
+    // One style sheet for every card: read once, not once per card.
+    list->setStyleSheet(QStringLiteral("#sessionCard { background: white; border: 1px solid #d0d0d0; border-radius: 8px; }"
+                                       " #sessionCardDate { background: %1; border-radius: 6px; } #sessionCardDate QLabel { color: white; }")
+                            .arg(mainTheme().darkPrimary.name()));
     // Given while empty: the scroll area measures what it is given, the filled list is measured
     // once, when the page is laid out.
     scroll->setWidget(list);
