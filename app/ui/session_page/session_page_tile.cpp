@@ -15,7 +15,6 @@ SessionPageTile::SessionPageTile(const QString &text, const Session &group, std:
 {
     setObjectName(QStringLiteral("sessionPageTile"));
     setAccessibleName(text);
-    setStyleSheet(QStringLiteral("#sessionPageTile { background: white; border-radius: 8px; border: 1px solid #d0d0d0; }"));
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
