@@ -278,8 +278,11 @@ private Q_SLOTS:
         runTask(hall->model->toChatRoomPage(srr));
         QCOMPARE(runTask(hall->model->getUnreadChatCount(srr)), 0);
         runTask(readyRoom->model->sendChat(QStringLiteral("second")), 15000);
+        const auto second = readyRoom->lastSent();
+        QVERIFY(second);
         QVERIFY(waitUntil([&] { return hall->model->blinkCount().has_value(); }));
-        QVERIFY(waitUntil([&] { return hall->all().size() == 2; }));
+        // Stored on arrival, marked read by the open conversation just after.
+        QVERIFY(waitUntil([&] { const auto arrived = hall->stored(*second->id); return arrived && arrived->read; }));
         QCOMPARE(runTask(hall->model->getUnreadChatCount(srr)), 0);
 
         runTask(hall->model->sendChat(QStringLiteral("Thanks")), 15000);
