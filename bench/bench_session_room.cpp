@@ -23,8 +23,8 @@
 #include <QTextStream>
 
 #include <algorithm>
-#include <ctime>
 #include <map>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -92,9 +92,10 @@ void paint(SessionPage &page)
 // machine's other load does not lengthen.
 qint64 threadCpuNs()
 {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    const auto ns = [](const timeval &t) { return qint64(t.tv_sec) * 1'000'000'000 + qint64(t.tv_usec) * 1000; };
+    return ns(usage.ru_utime) + ns(usage.ru_stime);
 }
 
 double percentile(std::vector<double> values, double share)
