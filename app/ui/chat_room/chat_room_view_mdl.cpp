@@ -37,6 +37,16 @@ QSet<QString> deliveredIds(const SocketApiResponse &response)
     return ids;
 }
 
+// The messages from a room (any, when none) to a room that nobody has read yet.
+ChatQuery unreadQuery(std::optional<QString> from, QString to)
+{
+    ChatQuery query;
+    query.from = std::move(from);
+    query.to = std::move(to);
+    query.read = true;
+    return query;
+}
+
 } // namespace
 
 ChatRoomViewMdl::ChatRoomViewMdl(Services services)
@@ -293,11 +303,7 @@ QCoro::Task<QList<Chat>> ChatRoomViewMdl::getUnreadChats(std::optional<QString> 
 {
     auto self = selfAs<ChatRoomViewMdl>();
     const auto service = _services.chatService;
-    ChatQuery query;
-    query.from = chatWithRoom;
-    query.to = selfRoomName();
-    query.read = true;
-    const auto found = co_await service->fetchAll(query);
+    const auto found = co_await service->fetchAll(unreadQuery(chatWithRoom, selfRoomName()));
     QList<Chat> chats(found.begin(), found.end());
     _sortNewestFirst(chats);
     co_return chats;
@@ -307,21 +313,14 @@ QCoro::Task<int> ChatRoomViewMdl::getUnreadChatCount(QString room)
 {
     auto self = selfAs<ChatRoomViewMdl>();
     const auto service = _services.chatService;
-    ChatQuery query;
-    query.from = room;
-    query.to = selfRoomName();
-    query.read = true;
-    co_return co_await service->count(query);
+    co_return co_await service->count(unreadQuery(room, selfRoomName()));
 }
 
 QCoro::Task<int> ChatRoomViewMdl::getUnreadChatNotFromSRRCount(std::optional<QString> from)
 {
     auto self = selfAs<ChatRoomViewMdl>();
     const auto service = _services.chatService;
-    ChatQuery query;
-    query.from = from;
-    query.to = speakerReadyRoomName();
-    query.read = true;
+    ChatQuery query = unreadQuery(from, speakerReadyRoomName());
     query.crossQuery = false;
     co_return co_await service->count(query);
 }
