@@ -8,6 +8,7 @@
 #include "support/app_registry.h"
 #include "support/dev_servers.h"
 #include "support/file_sha256.h"
+#include "support/http_get.h"
 #include "support/redirect_port.h"
 #include "support/stavo_process.h"
 #include "support/test_desktop.h"
@@ -20,8 +21,28 @@
 namespace {
 
 constexpr auto eventCode = "DEMO2026";
+// The hall: the first date, its venue "Auditorium", the session there and its second topic, whose
+// speaker (code 1002) has not answered the consent questions yet.
+constexpr auto dateText = "2026-05-04";
+constexpr auto venueText = "Auditorium";
+constexpr auto sessionId = "s4";
+constexpr auto sessionCode = "DEMO2026-S04";
+constexpr auto topicId = "DEMO2026-T014";
+constexpr auto topicName = "Arrhythmia: case 2";
+constexpr auto speakerCode = "1002";
 const auto button = QStringLiteral("push button");
 const auto label = QStringLiteral("label");
+
+QString text(const Json &value)
+{
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
+
+// The file names of a folder, sorted.
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
 
 } // namespace
 
@@ -36,6 +57,53 @@ class TestEventDay : public QObject {
     StavoProcess _room{QStringLiteral("room")};
     int _step = 0;
     QStringList _figures;
+    QString _token;
+    QTemporaryDir _uploads;
+
+    // A record list of the event API, as the program reads it.
+    Json api(const QString &path)
+    {
+        QNetworkAccessManager http;
+        QNetworkRequest request(QUrl(_servers->address("api") + QStringLiteral("/api") + path));
+        request.setRawHeader("Authorization", "Bearer " + _token.toLatin1());
+        std::unique_ptr<QNetworkReply> reply(http.get(request));
+        QDeadlineTimer deadline(10000);
+        while (!reply->isFinished() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+        const auto answer = Json::parse(reply->readAll().toStdString(), nullptr, false);
+        return answer.is_object() ? answer.value("data", Json::array()) : Json::array();
+    }
+
+    QString sessionFolder() const { return QDir(_hallDocuments.path()).filePath(QStringLiteral("stavo/") + QLatin1String(sessionCode)); }
+
+    // The copies the hall should hold of its session: the active files of its active topics, by
+    // the name the store gave them (the session's folder is their first segment).
+    QMap<QString, QString> expectedCopies()
+    {
+        QMap<QString, QString> copies;
+        const auto sessions = api(QStringLiteral("/sessions/") + QLatin1String(sessionId));
+        if (sessions.empty())
+            return copies;
+        for (const auto &topic : sessions[0].value("populateTopics", Json::array())) {
+            if (!topic.value("active", false))
+                continue;
+            for (const auto &file : topic.value("files", Json::array()))
+                if (file.value("active", false) && !file.value("deleted", false))
+                    copies.insert(QFileInfo(text(file["name"])).fileName(), text(file["fullpath"]));
+        }
+        return copies;
+    }
+
+    // Every expected copy is in the session's folder with the bytes of the stored object.
+    void checkCopies(const QMap<QString, QString> &expected)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(filesIn(sessionFolder()), QStringList(expected.keys()), 30000);
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            const auto stored = getBody(it.value());
+            QVERIFY2(!stored.isEmpty(), qPrintable(it.value()));
+            QCOMPARE(fileSha256(QDir(sessionFolder()).filePath(it.key())), QCryptographicHash::hash(stored, QCryptographicHash::Sha256).toHex());
+        }
+    }
 
     // A documents folder whose settings name these servers (the shipped ones name the default
     // ports) and a sign-in redirect of its own.
@@ -109,12 +177,30 @@ private Q_SLOTS:
 
     void bothSignIn()
     {
+        _token = _servers->accessToken();
         signIn(_hall);
         if (QTest::currentTestFailed())
             return;
         signIn(_room);
         screenshots(QStringLiteral("signed_in"));
-        qInfo().noquote() << _hall.tree();
+    }
+
+    // The hall picks the date, its venue, the session and the topic: every file of the session is
+    // downloaded. The Speaker Ready Room picks the date only: no venue makes it the Speaker Ready Room.
+    void hallTakesUpItsSession()
+    {
+        QVERIFY(_hall.press(button, QStringLiteral("Session Room")));
+        QVERIFY(_hall.press(button, QLatin1String(dateText)));
+        QVERIFY(_hall.press(button, QLatin1String(venueText)));
+        QVERIFY(_hall.press(button, QLatin1String(sessionCode)));
+        QVERIFY(_hall.press(button, QLatin1String(topicName)));
+        QVERIFY(_room.press(button, QStringLiteral("Session Room")));
+        QVERIFY(_room.press(button, QLatin1String(dateText)));
+        QVERIFY2(_hall.showing(label, QStringLiteral("Downloaded")), qPrintable(_hall.tree()));
+        const auto expected = expectedCopies();
+        QVERIFY(expected.size() >= 2);
+        checkCopies(expected);
+        screenshots(QStringLiteral("session"));
     }
 };
 

@@ -11,7 +11,8 @@ elements are found by role and accessible name, never by position on screen.
     atspi_driver.py --pid PID tree                          every showing element, for a failing look
 
 ROLE is an AT-SPI role name ("push button", "label", ...); NAME matches the whole accessible name,
-or, written "~text", any name containing text. Each command waits up to --timeout seconds for the
+or, written "~text", any name containing text. --within NAME looks only inside the first showing
+element of that name (a card holding buttons named as those of the other cards). Each command waits up to --timeout seconds for the
 element and exits with 1 (and what it saw) when it does not appear.
 """
 
@@ -41,7 +42,7 @@ def showing(node):
 
 
 def matches(node, role, name):
-    if node.getRoleName() != role:
+    if role is not None and node.getRoleName() != role:
         return False
     if name is None:
         return True
@@ -115,6 +116,7 @@ def main():
     parser.add_argument("text", nargs="?")
     parser.add_argument("--index", type=int, default=0)
     parser.add_argument("--gone", action="store_true")
+    parser.add_argument("--within")
     options = parser.parse_args()
 
     deadline = time.monotonic() + options.timeout
@@ -122,6 +124,12 @@ def main():
     if app is None:
         print(f"no accessible application with process id {options.pid}", file=sys.stderr)
         return 1
+    if options.within:
+        outer = until(deadline, lambda: [node for node in find_all(app, None, options.within) if node is not app])
+        if not outer:
+            print(f"nothing showing named {options.within!r}", file=sys.stderr)
+            return 1
+        app = outer[0]
 
     if options.command == "tree":
         tree(app)

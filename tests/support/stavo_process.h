@@ -116,9 +116,10 @@ public:
             *output = printed;
         return exitCode == 0;
     }
-    bool press(const QString &role, const QString &name) { return driver({QStringLiteral("press"), role, name}); }
-    bool click(const QString &role, const QString &name) { return driver({QStringLiteral("click"), role, name}); }
-    bool showing(const QString &role, const QString &name) { return driver({QStringLiteral("wait"), role, name}); }
+    // `within`: only inside the showing element of that name (a card among cards alike).
+    bool press(const QString &role, const QString &name, const QString &within = {}) { return driver(_look(QStringLiteral("press"), role, name, within)); }
+    bool click(const QString &role, const QString &name, const QString &within = {}) { return driver(_look(QStringLiteral("click"), role, name, within)); }
+    bool showing(const QString &role, const QString &name, const QString &within = {}) { return driver(_look(QStringLiteral("wait"), role, name, within)); }
     bool gone(const QString &role, const QString &name) { return driver({QStringLiteral("wait"), role, name, QStringLiteral("--gone")}); }
     bool type(const QString &role, const QString &name, const QString &text) { return driver({QStringLiteral("set"), role, name, text}); }
     QStringList names(const QString &role)
@@ -150,6 +151,14 @@ public:
     QString window;
 
 private:
+    static QStringList _look(const QString &command, const QString &role, const QString &name, const QString &within)
+    {
+        QStringList arguments{command, role, name};
+        if (!within.isEmpty())
+            arguments << QStringLiteral("--within") << within;
+        return arguments;
+    }
+
     QString _label;
     QProcess _process;
     qint64 _pid = 0;
