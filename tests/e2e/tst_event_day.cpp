@@ -74,6 +74,40 @@ class TestEventDay : public QObject {
         return answer.is_object() ? answer.value("data", Json::array()) : Json::array();
     }
 
+    QString writeUpload(const QString &name, int size)
+    {
+        QFile file(_uploads.filePath(name));
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        file.write(name.toUtf8().repeated(size / name.size() + 1).left(size));
+        return file.fileName();
+    }
+
+    // From the upload's last byte at the store to the hall's finished copy, less the hall's own
+    // transfer: how long the hall took to learn of the file and to start and finish its copy.
+    QString lateness(const QString &name, const QString &copy)
+    {
+        qint64 putDone = 0, getAt = 0, getDone = 0;
+        for (const auto &request : _servers->admin("requests").value("requests", Json::array())) {
+            if (!QUrl::fromPercentEncoding(text(request["path"]).toUtf8()).endsWith(name))
+                continue;
+            if (text(request["method"]) == QStringLiteral("PUT") && request.value("status", 0) == 200)
+                putDone = request.value("done", qint64(0));
+            if (text(request["method"]) == QStringLiteral("GET") && request.value("status", 0) == 200 && !getAt) {
+                getAt = request.value("at", qint64(0));
+                getDone = request.value("done", qint64(0));
+            }
+        }
+        if (!putDone || !getAt)
+            return QStringLiteral("upload to hall: not measured (the store's log has no PUT and GET of %1)").arg(name);
+        const auto finished = QFileInfo(copy).lastModified().toMSecsSinceEpoch();
+        return QStringLiteral("upload to hall: %1 ms from the upload's last byte to the hall's finished copy, less the hall's own transfer of %2 ms "
+                              "(the hall asked %3 ms after the upload ended)")
+            .arg(finished - putDone - (getDone - getAt))
+            .arg(getDone - getAt)
+            .arg(getAt - putDone);
+    }
+
     QString sessionFolder() const { return QDir(_hallDocuments.path()).filePath(QStringLiteral("stavo/") + QLatin1String(sessionCode)); }
 
     // The copies the hall should hold of its session: the active files of its active topics, by
@@ -129,6 +163,8 @@ class TestEventDay : public QObject {
         const auto prefix = QStringLiteral("event_day_%1_%2_").arg(_step, 2, 10, QLatin1Char('0')).arg(name);
         _hall.screenshot(prefix + QStringLiteral("hall"));
         _room.screenshot(prefix + QStringLiteral("srr"));
+        if (!qEnvironmentVariableIsEmpty("STAVO_SCREENSHOT_DIR"))
+            QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(qEnvironmentVariable("STAVO_SCREENSHOT_DIR")).filePath(prefix + QStringLiteral("screen.png")));
     }
 
     // The program's tokens in its keyring.
@@ -201,6 +237,53 @@ private Q_SLOTS:
         QVERIFY(expected.size() >= 2);
         checkCopies(expected);
         screenshots(QStringLiteral("session"));
+    }
+
+    // The Speaker Ready Room finds the speaker, records the consent, uploads a new version of the
+    // talk and leaves a note: the hall shows both and holds the copy, untouched.
+    void speakerReadyRoomUploadsAndTheHallFollows()
+    {
+        QVERIFY(_room.press(button, QStringLiteral("Upload Presentation")));
+        QVERIFY2(_room.type(QStringLiteral("text"), QStringLiteral("Code/ First Name/ Last Name"), QLatin1String(speakerCode)), qPrintable(_room.tree()));
+        QVERIFY2(_room.press(button, QStringLiteral("Search")), qPrintable(_room.tree()));
+        QVERIFY2(_room.click(label, QStringLiteral("~") + QLatin1String(speakerCode)), qPrintable(_room.tree()));
+        const auto card = QLatin1String(topicId);
+        QVERIFY2(_room.press(button, QStringLiteral("Yes"), card), qPrintable(_room.tree()));
+        QVERIFY2(_room.press(button, QStringLiteral("Agree"), card), qPrintable(_room.tree()));
+        QVERIFY2(_room.showing(label, QStringLiteral("Agree"), card), qPrintable(_room.tree()));
+        screenshots(QStringLiteral("consent"));
+
+        // A click, not the press action: the file dialog's own loop would hold the action's answer.
+        const auto upload = writeUpload(QStringLiteral("Arrhythmia case 2 (v2).pdf"), 3 * 1024 * 1024);
+        _servers->admin("requests", {{"clear", true}});
+        QVERIFY(_room.click(button, QStringLiteral("Upload file"), card));
+        QVERIFY2(_room.type(QStringLiteral("text"), QStringLiteral("File name:"), upload), qPrintable(_room.tree()));
+        screenshots(QStringLiteral("file_dialog"));
+        QVERIFY(_room.press(button, QStringLiteral("Open")));
+        QVERIFY2(_room.showing(label, QStringLiteral("Upload success, you can close this dialog")), qPrintable(_room.tree()));
+        screenshots(QStringLiteral("uploaded"));
+        QVERIFY2(_room.press(button, QStringLiteral("Close")), qPrintable(_room.tree()));
+
+        // The hall lists the new file and holds its copy, with the uploaded bytes.
+        const auto name = QFileInfo(upload).fileName();
+        QVERIFY2(_hall.showing(label, QStringLiteral("~") + name), qPrintable(_hall.tree()));
+        const auto expected = expectedCopies();
+        QStringList copies;
+        for (const auto &copy : expected.keys())
+            if (copy.endsWith(name))
+                copies << copy;
+        QCOMPARE(copies.size(), 1);
+        checkCopies(expected);
+        QCOMPARE(fileSha256(QDir(sessionFolder()).filePath(copies[0])), fileSha256(upload));
+        _figures << lateness(name, QDir(sessionFolder()).filePath(copies[0]));
+
+        // The note, written in the Speaker Ready Room, read in the hall.
+        const auto note = QStringLiteral("Speaker brings a clicker; video on slide 7 <b>needs sound</b>");
+        QVERIFY(_room.click(label, QStringLiteral("Note"), card));
+        QVERIFY2(_room.type(QStringLiteral("text"), QStringLiteral("note"), note), qPrintable(_room.tree()));
+        QVERIFY(_room.press(button, QStringLiteral("Save")));
+        QVERIFY2(_hall.showing(label, note), qPrintable(_hall.tree()));
+        screenshots(QStringLiteral("note"));
     }
 };
 
