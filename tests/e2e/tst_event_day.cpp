@@ -163,8 +163,9 @@ class TestEventDay : public QObject {
         const auto prefix = QStringLiteral("event_day_%1_%2_").arg(_step, 2, 10, QLatin1Char('0')).arg(name);
         _hall.screenshot(prefix + QStringLiteral("hall"));
         _room.screenshot(prefix + QStringLiteral("srr"));
+        // And the whole display, both windows side by side.
         if (!qEnvironmentVariableIsEmpty("STAVO_SCREENSHOT_DIR"))
-            QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(qEnvironmentVariable("STAVO_SCREENSHOT_DIR")).filePath(prefix + QStringLiteral("screen.png")));
+            QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(qEnvironmentVariable("STAVO_SCREENSHOT_DIR")).filePath(prefix + QStringLiteral("display.png")));
     }
 
     // The program's tokens in its keyring.

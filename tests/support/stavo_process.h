@@ -70,7 +70,7 @@ public:
             _pid = _process.processId();
         }
         for (int i = 0; i < 200 && window.isEmpty(); ++i) {
-            window = runProgram(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+            window = runProgram(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
                                                             QString::number(_pid), QStringLiteral("--name"), QStringLiteral("^Stavo$")})
                          .section(QLatin1Char('\n'), 0, 0)
                          .trimmed();
