@@ -15,8 +15,11 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWebSocket>
 
 namespace {
 
@@ -32,6 +35,93 @@ constexpr auto topicName = "Arrhythmia: case 2";
 constexpr auto speakerCode = "1002";
 const auto button = QStringLiteral("push button");
 const auto label = QStringLiteral("label");
+
+// The timer display page in a headless Chromium, read through the browser's remote debugging
+// protocol.
+class TimerDisplay {
+public:
+    ~TimerDisplay()
+    {
+        if (_socket.state() != QAbstractSocket::UnconnectedState)
+            _socket.close();
+    }
+
+    bool isOpen() const { return _socket.state() == QAbstractSocket::ConnectedState; }
+
+    // Starts the test browser on `address`; its profile is the last line of `browsers`.
+    bool open(const QString &browser, const QString &browsers, const QString &address)
+    {
+        QProcess start;
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("STAVO_BROWSER_PIDS"), browsers);
+        start.setProcessEnvironment(environment);
+        start.start(browser, {address, QStringLiteral("--remote-debugging-port=0")});
+        if (!start.waitForFinished(10000) || start.exitCode() != 0)
+            return false;
+        QFile list(browsers);
+        if (!list.open(QIODevice::ReadOnly))
+            return false;
+        const auto profile = QString::fromLocal8Bit(list.readAll().trimmed().split('\n').last().split(' ').value(1));
+        QFile active(QDir(profile).filePath(QStringLiteral("DevToolsActivePort")));
+        for (int i = 0; i < 200 && !active.exists(); ++i)
+            QTest::qWait(50);
+        QTest::qWait(100);
+        if (!active.open(QIODevice::ReadOnly))
+            return false;
+        const auto port = QString::fromLatin1(active.readLine().trimmed());
+        Json pages;
+        for (int i = 0; i < 100; ++i) {
+            pages = Json::parse(getBody(QStringLiteral("http://127.0.0.1:%1/json").arg(port)).toStdString(), nullptr, false);
+            if (pages.is_array() && !pages.empty())
+                break;
+            QTest::qWait(100);
+        }
+        QString target;
+        for (const auto &page : pages.is_array() ? pages : Json::array())
+            if (page.value("type", std::string()) == "page")
+                target = QString::fromStdString(page.value("webSocketDebuggerUrl", std::string()));
+        if (target.isEmpty())
+            return false;
+        QObject::connect(&_socket, &QWebSocket::textMessageReceived, &_socket, [this](const QString &message) {
+            const auto json = Json::parse(message.toStdString(), nullptr, false);
+            if (json.is_object() && json.contains("id"))
+                _answers[json["id"].get<int>()] = json;
+        });
+        _socket.open(QUrl(target));
+        QDeadlineTimer deadline(10000);
+        while (!isOpen() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+        return isOpen();
+    }
+
+    // The value of a script run in the page (null when it did not answer).
+    Json evaluate(const QString &expression)
+    {
+        const int id = ++_next;
+        const Json call{{"id", id}, {"method", "Runtime.evaluate"}, {"params", {{"expression", expression.toStdString()}, {"returnByValue", true}}}};
+        _socket.sendTextMessage(QString::fromStdString(call.dump()));
+        QDeadlineTimer deadline(5000);
+        while (!_answers.contains(id) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+        const auto answer = _answers.take(id);
+        return answer.is_object() ? answer["result"]["result"].value("value", Json()) : Json();
+    }
+
+    // The text of the page's element `id` ("clock", "phase").
+    QString state(const char *id)
+    {
+        const auto value = evaluate(QStringLiteral("document.getElementById('%1').textContent").arg(QLatin1String(id)));
+        return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+    }
+    bool blinking() { return evaluate(QStringLiteral("document.body.classList.contains('blinking')")) == Json(true); }
+    // The page has its room and listens: the socket connected.
+    bool joined() { return evaluate(QStringLiteral("typeof socket !== 'undefined' && socket.connected")) == Json(true); }
+
+private:
+    QWebSocket _socket;
+    QMap<int, Json> _answers;
+    int _next = 0;
+};
 
 QString text(const Json &value)
 {
@@ -59,6 +149,7 @@ class TestEventDay : public QObject {
     QStringList _figures;
     QString _token;
     QTemporaryDir _uploads;
+    TimerDisplay _timer;
 
     // A record list of the event API, as the program reads it.
     Json api(const QString &path)
@@ -106,6 +197,34 @@ class TestEventDay : public QObject {
             .arg(finished - putDone - (getDone - getAt))
             .arg(getDone - getAt)
             .arg(getAt - putDone);
+    }
+
+    // The Speaker Ready Room uploads `path` for the topic, through the file dialog.
+    void uploadFromRoom(const QString &path)
+    {
+        QVERIFY(_room.showing(button, QStringLiteral("Upload file"), QLatin1String(topicId)));
+        // A click, not the press action: the file dialog's own loop would hold the action's answer.
+        QVERIFY(_room.click(button, QStringLiteral("Upload file"), QLatin1String(topicId)));
+        QVERIFY2(_room.type(QStringLiteral("text"), QStringLiteral("File name:"), path), qPrintable(_room.tree()));
+        screenshots(QStringLiteral("file_dialog"));
+        QVERIFY(_room.press(button, QStringLiteral("Open")));
+        QVERIFY2(_room.showing(label, QStringLiteral("Upload success, you can close this dialog")), qPrintable(_room.tree()));
+        screenshots(QStringLiteral("uploaded"));
+        QVERIFY2(_room.press(button, QStringLiteral("Close")), qPrintable(_room.tree()));
+    }
+
+    // Every copy the hall should hold is there, with the stored bytes; answers the path of the one
+    // of `upload`, which has its bytes too (empty when it is missing).
+    QString copyOf(const QMap<QString, QString> &expected, const QString &upload)
+    {
+        QStringList copies;
+        for (const auto &copy : expected.keys())
+            if (copy.endsWith(QFileInfo(upload).fileName()))
+                copies << QDir(sessionFolder()).filePath(copy);
+        checkCopies(expected);
+        if (QTest::currentTestFailed() || copies.size() != 1 || fileSha256(copies[0]) != fileSha256(upload))
+            return {};
+        return copies[0];
     }
 
     QString sessionFolder() const { return QDir(_hallDocuments.path()).filePath(QStringLiteral("stavo/") + QLatin1String(sessionCode)); }
@@ -257,26 +376,17 @@ private Q_SLOTS:
         // A click, not the press action: the file dialog's own loop would hold the action's answer.
         const auto upload = writeUpload(QStringLiteral("Arrhythmia case 2 (v2).pdf"), 3 * 1024 * 1024);
         _servers->admin("requests", {{"clear", true}});
-        QVERIFY(_room.click(button, QStringLiteral("Upload file"), card));
-        QVERIFY2(_room.type(QStringLiteral("text"), QStringLiteral("File name:"), upload), qPrintable(_room.tree()));
-        screenshots(QStringLiteral("file_dialog"));
-        QVERIFY(_room.press(button, QStringLiteral("Open")));
-        QVERIFY2(_room.showing(label, QStringLiteral("Upload success, you can close this dialog")), qPrintable(_room.tree()));
-        screenshots(QStringLiteral("uploaded"));
-        QVERIFY2(_room.press(button, QStringLiteral("Close")), qPrintable(_room.tree()));
+        uploadFromRoom(upload);
+        if (QTest::currentTestFailed())
+            return;
 
         // The hall lists the new file and holds its copy, with the uploaded bytes.
         const auto name = QFileInfo(upload).fileName();
         QVERIFY2(_hall.showing(label, QStringLiteral("~") + name), qPrintable(_hall.tree()));
         const auto expected = expectedCopies();
-        QStringList copies;
-        for (const auto &copy : expected.keys())
-            if (copy.endsWith(name))
-                copies << copy;
-        QCOMPARE(copies.size(), 1);
-        checkCopies(expected);
-        QCOMPARE(fileSha256(QDir(sessionFolder()).filePath(copies[0])), fileSha256(upload));
-        _figures << lateness(name, QDir(sessionFolder()).filePath(copies[0]));
+        const auto copy = copyOf(expected, upload);
+        QVERIFY(!copy.isEmpty());
+        _figures << lateness(name, copy);
 
         // The note, written in the Speaker Ready Room, read in the hall.
         const auto note = QStringLiteral("Speaker brings a clicker; video on slide 7 <b>needs sound</b>");
@@ -285,6 +395,141 @@ private Q_SLOTS:
         QVERIFY(_room.press(button, QStringLiteral("Save")));
         QVERIFY2(_hall.showing(label, note), qPrintable(_hall.tree()));
         screenshots(QStringLiteral("note"));
+    }
+
+    // The hall writes to the Speaker Ready Room and gets an answer; the Speaker Ready Room
+    // broadcasts. Unread counts on both sides.
+    void chatBothWaysAndBroadcast()
+    {
+        // The session room starts at the dates again.
+        QVERIFY(_room.press(button, QStringLiteral("Session Room")));
+        QVERIFY(_room.press(button, QLatin1String(dateText)));
+        QVERIFY2(_room.showing(label, QStringLiteral("SRR Message (0)")), qPrintable(_room.tree()));
+
+        const auto question = QStringLiteral("Auditorium: is the v2 deck the one to show? <i>asap</i>");
+        QVERIFY(_hall.type(QStringLiteral("text"), QStringLiteral("Message"), question));
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(_hall.press(button, QStringLiteral("Send")));
+        QVERIFY2(_room.showing(label, QStringLiteral("SRR Message (1)")), qPrintable(_room.tree()));
+        const auto toRoom = clock.elapsed();
+        QVERIFY2(_room.showing(label, question), qPrintable(_room.tree()));
+        screenshots(QStringLiteral("chat_unread"));
+
+        QVERIFY(_room.press(button, QStringLiteral("Messages from Auditorium")));
+        const auto answer = QStringLiteral("Yes, v2. The speaker is on her way.");
+        QVERIFY2(_room.type(QStringLiteral("text"), QStringLiteral("Message"), answer), qPrintable(_room.tree()));
+        clock.restart();
+        QVERIFY(_room.press(button, QStringLiteral("Send")));
+        QVERIFY2(_hall.showing(label, answer), qPrintable(_hall.tree()));
+        const auto toHall = clock.elapsed();
+        // Read on both sides once the conversation is open.
+        QVERIFY2(_room.showing(button, QStringLiteral("SRR message (0)")), qPrintable(_room.tree()));
+        screenshots(QStringLiteral("chat_answer"));
+        _figures << QStringLiteral("chat: hall to Speaker Ready Room %1 ms, back %2 ms (Send pressed to the text showing in the other window, "
+                                   "read through the accessibility tree every 100 ms)")
+                        .arg(toRoom)
+                        .arg(toHall);
+
+        const auto notice = QStringLiteral("All halls: coffee break extended by 10 minutes.");
+        QVERIFY(_room.press(button, QStringLiteral("Broadcast")));
+        QVERIFY(_room.press(QStringLiteral("check box"), QLatin1String(venueText)));
+        QVERIFY(_room.type(QStringLiteral("text"), QStringLiteral("Message"), notice));
+        QVERIFY2(_room.press(button, QStringLiteral("Send")), qPrintable(_room.tree()));
+        QVERIFY2(_hall.showing(label, notice), qPrintable(_hall.tree()));
+        screenshots(QStringLiteral("broadcast"));
+    }
+
+    // Each timer button of the hall reaches the timer display of its room.
+    void timerButtonsReachTheDisplay_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("phase");
+        QTest::addColumn<QString>("clock");
+        QTest::addColumn<bool>("blinking");
+        QTest::newRow("Reset") << QStringLiteral("Reset") << QStringLiteral("paused") << QStringLiteral("12:00") << false;
+        QTest::newRow("Start") << QStringLiteral("Start") << QStringLiteral("presentation") << QString() << false;
+        QTest::newRow("Pause") << QStringLiteral("Pause") << QStringLiteral("paused") << QString() << false;
+        QTest::newRow("Resume") << QStringLiteral("Resume") << QStringLiteral("presentation") << QString() << false;
+        QTest::newRow("Blink") << QStringLiteral("Blink") << QStringLiteral("presentation") << QString() << true;
+        QTest::newRow("Unblink") << QStringLiteral("Unblink") << QStringLiteral("presentation") << QString() << false;
+    }
+
+    void timerButtonsReachTheDisplay()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, phase);
+        QFETCH(QString, clock);
+        QFETCH(bool, blinking);
+        if (!_timer.isOpen()) {
+            QVERIFY(_timer.open(QStringLiteral(STAVO_TEST_SUPPORT "/headless_chromium.sh"), _desktop.browsers,
+                                _servers->address("api") + QStringLiteral("/timer?room=") + QLatin1String(venueText)));
+            QTRY_VERIFY_WITH_TIMEOUT(_timer.joined(), 15000);
+        }
+        QVERIFY(_hall.press(button, action));
+        QTRY_COMPARE_WITH_TIMEOUT(_timer.state("phase"), phase, 10000);
+        if (!clock.isEmpty())
+            QTRY_COMPARE_WITH_TIMEOUT(_timer.state("clock"), clock, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(_timer.blinking(), blinking, 10000);
+        if (action == QStringLiteral("Blink"))
+            screenshots(QStringLiteral("timer_blink"));
+    }
+
+    // The main socket server goes away and comes back: both programs reconnect, the hall rejoins
+    // its room, and a file uploaded while the hall was cut off still reaches its disk.
+    void mainSocketServerRestartsMidDay()
+    {
+        const auto roomsBefore = _servers->admin("sockets/rooms").value("main", Json::object());
+        QVERIFY2(roomsBefore.value(venueText, 0) >= 1, roomsBefore.dump().c_str());
+        QVERIFY2(roomsBefore.value("Speaker Ready Room", 0) >= 1, roomsBefore.dump().c_str());
+        QVERIFY(_room.press(button, QStringLiteral("Upload Presentation")));
+        if (!_room.driver({QStringLiteral("--timeout"), QStringLiteral("3"), QStringLiteral("wait"), button, QStringLiteral("Upload file"), QStringLiteral("--within"),
+                           QLatin1String(topicId)})) {
+            QVERIFY(_room.type(QStringLiteral("text"), QStringLiteral("Code/ First Name/ Last Name"), QLatin1String(speakerCode)));
+            QVERIFY(_room.press(button, QStringLiteral("Search")));
+            QVERIFY(_room.click(label, QStringLiteral("~") + QLatin1String(speakerCode)));
+        }
+
+        QNetworkAccessManager http;
+        QNetworkRequest request(QUrl(_servers->address("admin") + QStringLiteral("/sockets/restart")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        std::unique_ptr<QNetworkReply> restart(http.post(request, QByteArrayLiteral("{\"downMilliseconds\": 12000, \"server\": \"main\"}")));
+        QTRY_VERIFY_WITH_TIMEOUT(_servers->admin("sockets/rooms").value("main", Json::object()).empty(), 5000);
+
+        const auto upload = writeUpload(QStringLiteral("Arrhythmia case 2 (v3, while cut off).pdf"), 1024 * 1024);
+        uploadFromRoom(upload);
+        if (QTest::currentTestFailed())
+            return;
+        screenshots(QStringLiteral("cut_off"));
+        QTRY_VERIFY_WITH_TIMEOUT(restart->isFinished(), 30000);
+        QElapsedTimer back;
+        back.start();
+        const auto members = [this](const char *room) { return _servers->admin("sockets/rooms").value("main", Json::object()).value(room, 0); };
+        QTRY_VERIFY2_WITH_TIMEOUT(members(venueText) >= 1, _servers->admin("sockets/rooms").dump().c_str(), 30000);
+        _figures << QStringLiteral("reconnection: the hall back in its room %1 ms after the main socket server listened again (rooms polled every 50 ms)")
+                        .arg(back.elapsed());
+        // The Speaker Ready Room is back too: in its room once its session room shows again (away
+        // from it, on the speaker page, it is in no room).
+        // The session room starts at the dates: the date picked, it is in its room again.
+        QVERIFY(_room.press(button, QStringLiteral("Session Room")));
+        QVERIFY(_room.press(button, QLatin1String(dateText)));
+        QTRY_VERIFY2_WITH_TIMEOUT(members("Speaker Ready Room") >= 1, _servers->admin("sockets/rooms").dump().c_str(), 30000);
+
+        QVERIFY2(_hall.driver({QStringLiteral("--timeout"), QStringLiteral("60"), QStringLiteral("wait"), label, QStringLiteral("~") + QFileInfo(upload).fileName()}),
+                 qPrintable(_hall.tree()));
+        QVERIFY(!copyOf(expectedCopies(), upload).isEmpty());
+        screenshots(QStringLiteral("after_restart"));
+    }
+
+    // Logout on both: the sign-in screen again and no token left in either keyring.
+    void bothLogOut()
+    {
+        for (auto *program : {&_hall, &_room}) {
+            QVERIFY(program->press(button, QStringLiteral("Logout")));
+            QVERIFY2(program->showing(button, QStringLiteral("Login")), qPrintable(program->tree()));
+            QTRY_VERIFY_WITH_TIMEOUT(storedTokens(*program).isEmpty(), 10000);
+        }
+        screenshots(QStringLiteral("logged_out"));
     }
 };
 

@@ -81,7 +81,7 @@ def until(deadline, look):
 def press(node):
     action = node.queryAction()
     names = [action.getName(i).lower() for i in range(action.nActions)]
-    for wanted in ("press", "click", "activate"):
+    for wanted in ("press", "click", "activate", "toggle"):
         if wanted in names:
             action.doAction(names.index(wanted))
             return True

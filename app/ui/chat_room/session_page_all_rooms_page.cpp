@@ -123,6 +123,7 @@ void SessionPageAllRoomsPage::render()
                 unawaited(m->toChatRoomPage(name), lcAllRoomsPage);
         }, row);
         card->setObjectName(QStringLiteral("roomCard"));
+        card->setAccessibleName(QStringLiteral("Chat with ") + name);
         card->setStyleSheet(QStringLiteral("#roomCard { background: white; border: 1px solid #dddddd; border-radius: 6px; }"));
         auto *label = new QLabel(card);
         label->setTextFormat(Qt::PlainText);

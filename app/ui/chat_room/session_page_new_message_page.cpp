@@ -77,6 +77,7 @@ void SessionPageNewMessagePage::render()
                 unawaited(m->toChatRoomPage(sender), lcNewMessagePage);
         }, _cards);
         card->setObjectName(QStringLiteral("unreadCard"));
+        card->setAccessibleName(QStringLiteral("Messages from ") + sender);
         card->setStyleSheet(QStringLiteral("#unreadCard { background: white; border: 1px solid #dddddd; border-radius: 6px; }"));
         auto *number = new QLabel(QStringLiteral("%1(%2)").arg(model.getChatRoomNumber(sender)).arg(model.shown().unreadWith.value(sender, 0)), card);
         number->setObjectName(QStringLiteral("unreadRoom"));
