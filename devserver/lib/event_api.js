@@ -197,7 +197,9 @@ export class EventApi {
       res.json({ ok: true });
     });
     admin.post('/sockets/restart', async (req, res) => {
-      await Promise.all(Object.values(this.sockets).map((server) => server.restart(Number(req.body?.downMilliseconds ?? 500))));
+      // {server: "main" | "timer"} restarts that one only.
+      const chosen = req.body?.server ? [this.sockets[req.body.server]].filter(Boolean) : Object.values(this.sockets);
+      await Promise.all(chosen.map((server) => server.restart(Number(req.body?.downMilliseconds ?? 500))));
       res.json({ ok: true });
     });
     // Chat acknowledgements of the main server: {delayMilliseconds, drop, fail} until cleared.

@@ -7,15 +7,15 @@ export class RequestLog {
     this.entries = [];
   }
 
-  // Express middleware: records each request as it arrives, and its status once the answer has
-  // gone (null while it runs).
+  // Express middleware: records each request as it arrives (`at`), and its status and the time its
+  // answer had gone or its body had arrived (`done`) once it ends (null while it runs).
   middleware() {
     return (req, res, next) => {
-      const entry = { method: req.method, path: req.originalUrl.split('?')[0], status: null, at: Date.now() };
+      const entry = { method: req.method, path: req.originalUrl.split('?')[0], status: null, at: Date.now(), done: null };
       this.entries.push(entry);
       if (this.entries.length > this.limit)
         this.entries.shift();
-      res.on('close', () => { entry.status = res.statusCode; });
+      res.on('close', () => { entry.status = res.statusCode; entry.done = Date.now(); });
       next();
     };
   }

@@ -17,6 +17,7 @@
 #include "support/app_registry.h"
 #include "support/dev_servers.h"
 #include "support/screenshot.h"
+#include "support/test_desktop.h"
 #include "ui/feature_page/feature_page.h"
 #include "ui/home_page/home_page.h"
 #include "ui/login_page/login_page.h"
@@ -71,29 +72,9 @@ class TestSignIn : public QObject {
 
     std::unique_ptr<DevServers> _servers;
     std::unique_ptr<QTemporaryDir> _documents;
-    QTemporaryDir _desktop;
-    QString _browsers;
-
-    // Makes the headless Chromium the desktop's default web browser, in a desktop configuration
-    // of this test's own: the program opens the sign-in page as it always does (xdg-open).
-    void installTestBrowser()
-    {
-        const QDir desktop(_desktop.path());
-        desktop.mkpath(QStringLiteral("config"));
-        desktop.mkpath(QStringLiteral("data/applications"));
-        QFile entry(desktop.filePath(QStringLiteral("data/applications/stavo-test-browser.desktop")));
-        QVERIFY(entry.open(QIODevice::WriteOnly));
-        entry.write("[Desktop Entry]\nType=Application\nName=Headless test browser\nExec=" STAVO_TEST_BROWSER
-                    " %u\nMimeType=x-scheme-handler/http;\n");
-        entry.close();
-        QFile defaults(desktop.filePath(QStringLiteral("config/mimeapps.list")));
-        QVERIFY(defaults.open(QIODevice::WriteOnly));
-        defaults.write("[Default Applications]\nx-scheme-handler/http=stavo-test-browser.desktop\n");
-        defaults.close();
-        qputenv("XDG_CONFIG_HOME", desktop.filePath(QStringLiteral("config")).toLocal8Bit());
-        qputenv("XDG_DATA_HOME", desktop.filePath(QStringLiteral("data")).toLocal8Bit());
-        qputenv("STAVO_BROWSER_PIDS", _browsers.toLocal8Bit());
-    }
+    // The headless Chromium is the desktop's default web browser, in a desktop configuration of
+    // this test's own: the program opens the sign-in page as it always does (xdg-open).
+    TestDesktop _desktop;
 
     // A start with the sample event chosen and its tokens stored, as a sign-in leaves them.
     void storeSignIn(SignInRegistry &registry)
@@ -109,8 +90,8 @@ class TestSignIn : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        _browsers = QDir::temp().filePath(QStringLiteral("stavo-browsers-%1").arg(QCoreApplication::applicationPid()));
-        installTestBrowser();
+        QVERIFY(_desktop.useTestBrowser(QStringLiteral(STAVO_TEST_BROWSER)));
+        _desktop.apply();
         _servers = std::make_unique<DevServers>();
         QVERIFY2(_servers->ready(), "the development servers did not start");
     }
@@ -119,18 +100,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        // The browsers the sign-ins started, with their profiles.
-        QFile list(_browsers);
-        if (list.open(QIODevice::ReadOnly)) {
-            for (const auto &line : list.readAll().split('\n')) {
-                const auto parts = line.split(' ');
-                if (parts.size() == 2) {
-                    QProcess::execute(QStringLiteral("kill"), {QString::fromLatin1(parts[0])});
-                    QDir(QString::fromLocal8Bit(parts[1])).removeRecursively();
-                }
-            }
-            list.remove();
-        }
+        _desktop.endBrowsers();
         _servers.reset();
     }
 

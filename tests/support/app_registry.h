@@ -9,14 +9,14 @@
 #include <QTemporaryDir>
 
 // The module's registry as start-up fills it, over fake host plug-ins and an empty documents folder
-// of its own. Reset for every test case.
+// of its own (or the given one, which outlives the registry). Reset for every test case.
 struct AppRegistry {
     FakeHost host;
     QTemporaryDir documents;
 
-    AppRegistry()
+    explicit AppRegistry(const QString &folder = QString())
     {
-        qputenv("STAVO_DOCUMENTS_DIR", documents.path().toLocal8Bit());
+        qputenv("STAVO_DOCUMENTS_DIR", (folder.isEmpty() ? documents.path() : folder).toLocal8Bit());
         Locator::instance().reset();
         registerHostPlugins(host.plugins());
         runTask(setupLocator());

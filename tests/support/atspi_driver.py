@@ -5,13 +5,19 @@ elements are found by role and accessible name, never by position on screen.
     atspi_driver.py --pid PID press ROLE NAME [--index N]   run the element's press action
     atspi_driver.py --pid PID wait ROLE NAME [--gone]       until it is showing (or no longer)
     atspi_driver.py --pid PID names ROLE                    the names of the showing elements
+    atspi_driver.py --pid PID set ROLE NAME TEXT            replace the text of an editable element
+    atspi_driver.py --pid PID click ROLE NAME [--index N]   a mouse click in the middle of the element
+                                                            (for elements that offer no action)
+    atspi_driver.py --pid PID tree                          every showing element, for a failing look
 
 ROLE is an AT-SPI role name ("push button", "label", ...); NAME matches the whole accessible name,
-or, written "~text", any name containing text. Each command waits up to --timeout seconds for the
+or, written "~text", any name containing text. --within NAME looks only inside the first showing
+element of that name (a card holding buttons named as those of the other cards). Each command waits up to --timeout seconds for the
 element and exits with 1 (and what it saw) when it does not appear.
 """
 
 import argparse
+import subprocess
 import sys
 import time
 
@@ -36,7 +42,7 @@ def showing(node):
 
 
 def matches(node, role, name):
-    if node.getRoleName() != role:
+    if role is not None and node.getRoleName() != role:
         return False
     if name is None:
         return True
@@ -82,15 +88,35 @@ def press(node):
     return False
 
 
+def click(node):
+    # The element's place comes from the tree; the click is the X server's, as a person's would be.
+    extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    x, y = extents.x + extents.width // 2, extents.y + extents.height // 2
+    return subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"]).returncode == 0
+
+
+def tree(node, depth=0):
+    try:
+        if not showing(node) and node.getRole() != pyatspi.ROLE_APPLICATION:
+            return
+        print(f"{'  ' * depth}{node.getRoleName()}: {node.name!r}")
+        for child in node:
+            tree(child, depth + 1)
+    except Exception:
+        return
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--pid", type=int, required=True)
     parser.add_argument("--timeout", type=float, default=20.0)
-    parser.add_argument("command", choices=["press", "wait", "names"])
-    parser.add_argument("role")
+    parser.add_argument("command", choices=["press", "wait", "names", "set", "click", "tree"])
+    parser.add_argument("role", nargs="?")
     parser.add_argument("name", nargs="?")
+    parser.add_argument("text", nargs="?")
     parser.add_argument("--index", type=int, default=0)
     parser.add_argument("--gone", action="store_true")
+    parser.add_argument("--within")
     options = parser.parse_args()
 
     deadline = time.monotonic() + options.timeout
@@ -98,6 +124,16 @@ def main():
     if app is None:
         print(f"no accessible application with process id {options.pid}", file=sys.stderr)
         return 1
+    if options.within:
+        outer = until(deadline, lambda: [node for node in find_all(app, None, options.within) if node is not app])
+        if not outer:
+            print(f"nothing showing named {options.within!r}", file=sys.stderr)
+            return 1
+        app = outer[0]
+
+    if options.command == "tree":
+        tree(app)
+        return 0
 
     if options.command == "names":
         print("\n".join(node.name or "" for node in find_all(app, options.role, None)))
@@ -114,8 +150,14 @@ def main():
         seen = sorted({node.name or "" for node in find_all(app, options.role, None)})
         print(f"no showing {options.role} {options.name!r}; showing: {seen}", file=sys.stderr)
         return 1
-    if options.command == "press" and not press(nodes[options.index]):
+    node = nodes[options.index]
+    if options.command == "press" and not press(node):
         print(f"{options.role} {options.name!r} has no press action", file=sys.stderr)
+        return 1
+    if options.command == "set" and not node.queryEditableText().setTextContents(options.text or ""):
+        print(f"{options.role} {options.name!r} took no text", file=sys.stderr)
+        return 1
+    if options.command == "click" and not click(node):
         return 1
     return 0
 

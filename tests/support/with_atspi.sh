@@ -5,7 +5,9 @@
 set -euo pipefail
 [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || { echo "with_atspi: no session bus" >&2; exit 1; }
 
-/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+# Without the display: the launcher would name its bus on the display's root window, where a second
+# session on the same display (two programs as two computers) would take the first one's bus.
+env -u DISPLAY /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
 launcher=$!
 trap 'kill $launcher 2>/dev/null || true' EXIT
 for _ in $(seq 100); do

@@ -12,8 +12,9 @@ trap 'rm -rf "$work"' EXIT
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$HOME/.local/share/keyrings"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-# The password creates and unlocks the "login" collection.
-printf 'stavo-test' | gnome-keyring-daemon --components=secrets --daemonize --unlock >/dev/null
+# The password creates and unlocks the "login" collection, kept under this home even when the
+# caller names a data folder of its own (two programs sharing a desktop must not share a keyring).
+printf 'stavo-test' | XDG_DATA_HOME="$HOME/.local/share" gnome-keyring-daemon --components=secrets --daemonize --unlock >/dev/null
 # Wait until it serves the Secret Service: a request made earlier would have the bus start a second,
 # locked daemon, which then waits for a password prompt for ever.
 for _ in $(seq 100); do

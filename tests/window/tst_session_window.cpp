@@ -16,12 +16,11 @@
 #include "support/file_sha256.h"
 #include "support/http_get.h"
 #include "support/run_task.h"
+#include "support/stavo_process.h"
+#include "support/test_desktop.h"
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
-#include <QProcess>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,17 +34,6 @@ constexpr auto venueText = "Room 01";
 constexpr auto sessionCode = "DEMO2000-S0001";
 constexpr auto topicName = "Structural heart: talk 2";
 constexpr auto topicFile = "/stavo/synthetic/400000-DEMO2000-T00002.bin";
-
-QString run(const QString &program, const QStringList &arguments, int *exitCode = nullptr)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(program, arguments);
-    process.waitForFinished(60000);
-    if (exitCode)
-        *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return QString::fromLocal8Bit(process.readAllStandardOutput());
-}
 
 QStringList lines(const QString &path)
 {
@@ -62,59 +50,28 @@ class TestSessionWindow : public QObject {
 
     std::unique_ptr<DevServers> _servers;
     QTemporaryDir _documents;
-    QTemporaryDir _desktop;
+    TestDesktop _desktop;
     QString _opened;
-    QProcess _stavo;
-    QString _window;
+    StavoProcess _stavo;
 
-    // Runs the accessibility driver on the program; true when the element was there (and pressed).
-    bool driver(const QStringList &arguments)
-    {
-        int exitCode = -1;
-        run(QStringLiteral("/usr/bin/python3"),
-            QStringList{QStringLiteral(STAVO_ATSPI_DRIVER), QStringLiteral("--pid"), QString::number(_stavo.processId())} + arguments, &exitCode);
-        return exitCode == 0;
-    }
-    bool press(const QString &role, const QString &name) { return driver({QStringLiteral("press"), role, name}); }
-    bool showing(const QString &role, const QString &name) { return driver({QStringLiteral("wait"), role, name}); }
-    bool gone(const QString &role, const QString &name) { return driver({QStringLiteral("wait"), role, name, QStringLiteral("--gone")}); }
-
-    void screenshot(const QString &name)
-    {
-        const auto folder = qEnvironmentVariable("STAVO_SCREENSHOT_DIR");
-        if (folder.isEmpty())
-            return;
-        QDir().mkpath(folder);
-        // Whatever is painted by now: the driver found the element, the next frame may still come.
-        QTest::qWait(300);
-        const auto picture = QGuiApplication::primaryScreen()->grabWindow(_window.toULongLong());
-        QVERIFY(picture.save(QDir(folder).filePath(QStringLiteral("session_window_") + name + QStringLiteral(".png"))));
-    }
+    bool press(const QString &role, const QString &name) { return _stavo.press(role, name); }
+    bool showing(const QString &role, const QString &name) { return _stavo.showing(role, name); }
+    bool gone(const QString &role, const QString &name) { return _stavo.gone(role, name); }
+    void screenshot(const QString &name) { _stavo.screenshot(QStringLiteral("session_window_") + name); }
 
     // The desktop's default application for files and folders is a script that records what it
-    // was asked to open, one path a line, in a desktop configuration of this test's own.
+    // was asked to open, one path a line.
     void installRecordingOpener()
     {
-        const QDir desktop(_desktop.path());
-        desktop.mkpath(QStringLiteral("config"));
-        desktop.mkpath(QStringLiteral("data/applications"));
-        _opened = desktop.filePath(QStringLiteral("opened.txt"));
-        const auto script = desktop.filePath(QStringLiteral("record-open.sh"));
+        _opened = _desktop.path(QStringLiteral("opened.txt"));
+        const auto script = _desktop.path(QStringLiteral("record-open.sh"));
         QFile opener(script);
         QVERIFY(opener.open(QIODevice::WriteOnly));
         opener.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >>\"$STAVO_OPENED_LOG\"\n");
         opener.close();
         QVERIFY(opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-        QFile entry(desktop.filePath(QStringLiteral("data/applications/stavo-test-opener.desktop")));
-        QVERIFY(entry.open(QIODevice::WriteOnly));
-        entry.write("[Desktop Entry]\nType=Application\nName=Recording opener\nExec=" + script.toLocal8Bit()
-                    + " %f\nMimeType=application/pdf;application/octet-stream;inode/directory;\n");
-        entry.close();
-        QFile defaults(desktop.filePath(QStringLiteral("config/mimeapps.list")));
-        QVERIFY(defaults.open(QIODevice::WriteOnly));
-        defaults.write("[Default Applications]\napplication/pdf=stavo-test-opener.desktop\napplication/octet-stream=stavo-test-opener.desktop\n"
-                       "inode/directory=stavo-test-opener.desktop\n");
-        defaults.close();
+        QVERIFY(_desktop.setDefault(QStringLiteral("stavo-test-opener"), script.toLocal8Bit() + " %f",
+                                    {QStringLiteral("application/pdf"), QStringLiteral("application/octet-stream"), QStringLiteral("inode/directory")}));
     }
 
     // The documents folder as a sign-in leaves it: the large event taken up, its tokens in the
@@ -151,32 +108,14 @@ private Q_SLOTS:
 
         auto environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("STAVO_DOCUMENTS_DIR"), _documents.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(_desktop.path()).filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), QDir(_desktop.path()).filePath(QStringLiteral("data")));
+        _desktop.addTo(environment);
         environment.insert(QStringLiteral("STAVO_OPENED_LOG"), _opened);
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        _stavo.setProcessEnvironment(environment);
-        _stavo.setProcessChannelMode(QProcess::ForwardedChannels);
-        _stavo.start(QStringLiteral(STAVO_EXECUTABLE), {});
-        QVERIFY(_stavo.waitForStarted());
-        for (int i = 0; i < 200 && _window.isEmpty(); ++i) {
-            _window = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                                      QString::number(_stavo.processId()), QStringLiteral("--name"), QStringLiteral("^Stavo$")})
-                          .section(QLatin1Char('\n'), 0, 0)
-                          .trimmed();
-            if (_window.isEmpty())
-                QTest::qWait(100);
-        }
-        QVERIFY2(!_window.isEmpty(), "no window titled Stavo appeared");
+        QVERIFY2(_stavo.start(environment), "no window titled Stavo appeared");
     }
 
     void cleanupTestCase()
     {
-        if (_stavo.state() != QProcess::NotRunning) {
-            _stavo.terminate();
-            if (!_stavo.waitForFinished(10000))
-                _stavo.kill();
-        }
+        _stavo.stop();
         _servers.reset();
     }
 
@@ -234,7 +173,7 @@ private Q_SLOTS:
         QVERIFY(showing(QStringLiteral("label"), QStringLiteral("~status 503 from GET")));
         screenshot(QStringLiteral("6_message"));
         _servers->admin("fail", {{"path", "/sessions/ls1"}, {"status", 0}});
-        QVERIFY(driver({QStringLiteral("--timeout"), QStringLiteral("15"), QStringLiteral("wait"), QStringLiteral("label"),
+        QVERIFY(_stavo.driver({QStringLiteral("--timeout"), QStringLiteral("15"), QStringLiteral("wait"), QStringLiteral("label"),
                         QStringLiteral("~status 503 from GET"), QStringLiteral("--gone")}));
     }
 

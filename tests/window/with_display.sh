@@ -11,8 +11,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display and writes its number to descriptor 5.
-Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
+# Xvfb picks a free display and writes its number to descriptor 5. STAVO_SCREEN gives another size
+# (two windows side by side).
+Xvfb -displayfd 5 -screen 0 "${STAVO_SCREEN:-1920x1080x24}" -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
 x_pid=$!
 for _ in $(seq 100); do
   [ -s "$work/display" ] && break
