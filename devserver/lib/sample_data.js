@@ -17,6 +17,11 @@ const venues = [
 ];
 const themes = ['Structural heart', 'Heart failure', 'Imaging', 'Arrhythmia', 'Prevention'];
 
+// "H:mm" of `minutes` after `hour` o'clock: a talk that runs past the hour ends in the next one.
+function clock(hour, minutes) {
+  return `${hour + Math.floor(minutes / 60)}:${String(minutes % 60).padStart(2, '0')}`;
+}
+
 function person(n, role) {
   const first = ['Ana', 'Ben', 'Chen', 'Dara', 'Eli', 'Femi', 'Gil', 'Hana'][n % 8];
   const last = ['Lee', 'Moreau', 'Wang', 'Okafor', 'Silva', 'Novak', 'Ito', 'Berg'][(n * 3) % 8];
@@ -58,14 +63,14 @@ export function makeSessions(eventShortCode, fileBase) {
         _id: id, id, speaker, speakerId: speaker.barcode, active: t !== count - 1 || s % 7 !== 0, newVersion: false,
         sessionId: `s${s + 1}`, topicId: id, date, eventShortCode, sessionCode: code, type: 'talk',
         theme: themes[s % themes.length], venueId: venue.id, venue: venue.name,
-        name: `${themes[s % themes.length]}: case ${t + 1}`, startTime: `${hour}:${String(t * 15).padStart(2, '0')}`,
-        endTime: `${hour}:${String(t * 15 + 12).padStart(2, '0')}`, sequence: t + 1, duration: 12, questionDuration: 3,
+        name: `${themes[s % themes.length]}: case ${t + 1}`, startTime: clock(hour, t * 15),
+        endTime: clock(hour, t * 15 + 12), sequence: t + 1, duration: 12, questionDuration: 3,
         uploadedTime: uploaded ? '2026-04-20T10:00:00.000Z' : null, note: t === 0 ? 'Please load the video on slide 4' : null,
         files, allowRecord: true, consent: uploaded,
       });
     }
     sessions.push({
-      _id: `s${s + 1}`, code, startTime: `${hour}:00`, endTime: `${hour}:${String(count * 15).padStart(2, '0')}`, date,
+      _id: `s${s + 1}`, code, startTime: clock(hour, 0), endTime: clock(hour, count * 15), date,
       eventShortCode, chairmans: [person(900 + s, 'Chair')], panelists: [], category: 'Scientific',
       populateTopics: topics, remark: null, remarks: [], subspecialty: 'Cardiology', type: 'session',
       theme: themes[s % themes.length], sypnosis: `Session ${s + 1} on ${themes[s % themes.length].toLowerCase()}.`,

@@ -177,6 +177,8 @@ private Q_SLOTS:
         const auto cards = page.findChildren<QFrame *>(QStringLiteral("sessionCard"));
         QCOMPARE(cards.size(), model.filteredSessions().size());
         QCOMPARE(named<QComboBox>(page.sidebar(), QStringLiteral("venueSelector"))->currentText(), QStringLiteral("Hall A"));
+        // The sidebar is kept from the date's choice on: the card added to it is shown.
+        QVERIFY(named<QComboBox>(page.sidebar(), QStringLiteral("venueSelector"))->isVisible());
         saveScreenshot(&page, QStringLiteral("session_page_sessions"));
 
         // Ready for the day: none of the venue's files yet, then all of them.
@@ -193,6 +195,7 @@ private Q_SLOTS:
         click(page.findChildren<QFrame *>(QStringLiteral("sessionCard")).first());
         QTRY_VERIFY_WITH_TIMEOUT(!model.isLoading() && page.mainArea()->kind() == QStringLiteral("sessionDetail"), waitMs);
         QTRY_VERIFY(named(page.sidebar(), QStringLiteral("sessionCode")));
+        QVERIFY(named(page.sidebar(), QStringLiteral("sessionCode"))->isVisible());
         const auto &session = *model.selectedSession();
         QVERIFY(!named<QComboBox>(page.sidebar(), QStringLiteral("dateSelector"))->isEnabled());
         QCOMPARE(page.sidebar()->findChildren<QToolButton *>(QStringLiteral("resetButton")).size(), 3);

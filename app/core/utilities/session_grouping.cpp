@@ -23,11 +23,6 @@ QString venueKey(const Session &session)
     return name && !name->isEmpty() ? *name : QStringLiteral("Unknown Venue");
 }
 
-std::optional<Session> allToOne(const QList<Session> &groups)
-{
-    MergeHelper<QString, Session> helper{[](const Session &) { return QStringLiteral("all"); }, mergeWith, &Session::mergeAll};
-    return helper.mergeToOne(groups);
-}
 
 template<typename T>
 QList<T> unique(const QList<T> &values)
@@ -73,14 +68,20 @@ QList<Session> mergeSessionByVenue(const QList<Session> &sessions)
     return groups;
 }
 
+std::optional<Session> mergeToOne(const QList<Session> &sessions)
+{
+    MergeHelper<QString, Session> helper{[](const Session &) { return QStringLiteral("all"); }, mergeWith, &Session::mergeAll};
+    return helper.mergeToOne(sessions);
+}
+
 std::optional<Session> allToOneSessionByDate(const QList<Session> &sessions)
 {
-    return allToOne(mergeSessionByDate(sessions));
+    return mergeToOne(mergeSessionByDate(sessions));
 }
 
 std::optional<Session> allToOneSessionByVenue(const QList<Session> &sessions)
 {
-    return allToOne(mergeSessionByVenue(sessions));
+    return mergeToOne(mergeSessionByVenue(sessions));
 }
 
 QList<Session> _getFilteredSessions(const QList<Session> &sessions, const std::optional<SessionDate> &date,

@@ -14,6 +14,7 @@ QList<Session> mergeSessionByDate(const QList<Session> &sessions);
 // One session per venue name ("Unknown Venue" for none), sorted by that name.
 QList<Session> mergeSessionByVenue(const QList<Session> &sessions);
 // One session holding every topic of every session; nothing for no sessions.
+std::optional<Session> mergeToOne(const QList<Session> &sessions);
 std::optional<Session> allToOneSessionByDate(const QList<Session> &sessions);
 std::optional<Session> allToOneSessionByVenue(const QList<Session> &sessions);
 

@@ -1,5 +1,7 @@
 #include "clickable_frame.h"
 
+#include "ui/theme_data/wrapped_label.h"
+
 #include <QAccessibleWidget>
 #include <QLabel>
 #include <QMouseEvent>
@@ -34,7 +36,7 @@ QAccessibleInterface *accessibleClickableFrame(const QString &, QObject *object)
 } // namespace
 
 ClickableFrame::ClickableFrame(std::function<void()> action, QWidget *parent)
-    : QFrame(parent)
+    : RoundedCard(parent)
     , _action(std::move(action))
 {
     static const bool installed = [] {
@@ -53,16 +55,12 @@ void ClickableFrame::press()
 
 QLabel *ClickableFrame::plainLabel(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setWordWrap(true);
-    return label;
+    return new WrappedLabel(text, parent);
 }
 
 void ClickableFrame::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         press();
-    QFrame::mouseReleaseEvent(event);
+    RoundedCard::mouseReleaseEvent(event);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QFrame>
+#include "ui/theme_data/rounded_card.h"
 
 #include <functional>
 
@@ -8,7 +8,7 @@ class QLabel;
 
 // A card of the session room that runs its action when clicked (a release inside it). Assistive
 // technologies see it as a button with a press action.
-class ClickableFrame : public QFrame {
+class ClickableFrame : public RoundedCard {
     Q_OBJECT
 
 public:

@@ -3,7 +3,6 @@
 #include "nv_async/unawaited.h"
 #include "session_page_factory.h"
 #include "session_page_sidebar_factory.h"
-#include "ui/chat_room/chat_panel.h"
 #include "ui/message_box/message_box.h"
 
 #include <QEvent>
@@ -42,50 +41,35 @@ void SessionPage::modelReady()
     unawaited(model().init(), lcSessionPageView);
 }
 
-QStringList SessionPage::_sidebarKey(const SessionPageViewMdl &model)
-{
-    QStringList key{model.selectedDate() ? model.selectedDate()->date.value_or(QString()) : QStringLiteral("-"),
-                    model.selectedVenue() ? SessionPageViewMdl::roomName(*model.selectedVenue()) : QStringLiteral("-"),
-                    model.selectedSession() ? model.selectedSession()->id.value_or(QString()) + QLatin1Char('|') + model.selectedSession()->code.value_or(QString())
-                                            : QStringLiteral("-"),
-                    model.isLoading() ? QStringLiteral("loading") : QStringLiteral("idle"),
-                    QString::number(model.programmeRevision()),
-                    QString::number(model.dates().size()),
-                    QString::number(model.venues().size())};
-    return key;
-}
-
 QStringList SessionPage::_mainKey(const SessionPageViewMdl &model)
 {
-    auto key = _sidebarKey(model);
-    key << QString::number(quintptr(model.selectedTopic().get()))
-        << (model.isLoading() ? QString::number(model.countdown()) : QString())
-        << (model.offlineSince() ? model.offlineSince()->toString(Qt::ISODateWithMs) : QString())
-        << (model.isTimerConnected() ? QStringLiteral("timer") : QStringLiteral("no timer"));
-    return key;
+    const auto &session = model.selectedSession();
+    return {model.selectedDate() ? model.selectedDate()->date.value_or(QString()) : QStringLiteral("-"),
+            model.selectedVenue() ? SessionPageViewMdl::roomName(*model.selectedVenue()) : QStringLiteral("-"),
+            session ? session->id.value_or(QString()) + QLatin1Char('|') + session->code.value_or(QString()) : QStringLiteral("-"),
+            model.isLoading() ? QStringLiteral("loading") : QStringLiteral("idle"),
+            QString::number(model.programmeRevision()),
+            QString::number(model.dates().size()),
+            QString::number(model.venues().size()),
+            QString::number(quintptr(model.selectedTopic().get())),
+            model.isLoading() ? QString::number(model.countdown()) : QString(),
+            model.offlineSince() ? model.offlineSince()->toString(Qt::ISODateWithMs) : QString(),
+            model.isTimerConnected() ? QStringLiteral("timer") : QStringLiteral("no timer")};
 }
 
 void SessionPage::render()
 {
     const auto model = modelPtr();
-    // The views below hold no state of their own: a part whose content changed is built anew.
-    const auto sidebarKey = model->selectedDate() ? _sidebarKey(*model) : QStringList();
-    if (!_sidebar || sidebarKey != _shownSidebar) {
-        if (_chatPanel) {
-            _chatPanel->hide();
-            _chatPanel->setParent(this);
-        }
+    // The sidebar lives while a date is chosen and follows the model card by card; the main area
+    // holds no state of its own and is built anew when what it shows has changed.
+    if (!model->selectedDate()) {
         delete _sidebar;
-        _shownSidebar = sidebarKey;
-        if (!model->selectedDate())
-            delete _chatPanel;
-        if (model->selectedDate()) {
-            if (!_chatPanel)
-                _chatPanel = new ChatPanel(model->chat(), this);
-            _sidebar = new SessionPageSidebarFactory(model, _chatPanel, this);
-            _row->insertWidget(0, _sidebar);
-            _sidebar->show();
-        }
+    } else if (_sidebar) {
+        _sidebar->refresh();
+    } else {
+        _sidebar = new SessionPageSidebarFactory(model, this);
+        _row->insertWidget(0, _sidebar);
+        _sidebar->show();
     }
     const auto mainKey = _mainKey(*model);
     if (!_main || mainKey != _shownMain) {
@@ -102,10 +86,8 @@ void SessionPage::render()
 void SessionPage::changeEvent(QEvent *event)
 {
     // Texts come from the catalogue: another language builds every part anew.
-    if (event->type() == QEvent::LanguageChange) {
-        _shownSidebar.clear();
+    if (event->type() == QEvent::LanguageChange)
         _shownMain.clear();
-    }
     BaseView::changeEvent(event);
 }
 

@@ -12,9 +12,9 @@ class SessionPageSidebarFactory;
 
 // The session room ("/stavo/sessionPage"): the sidebar once a date is chosen, the main area, and
 // the message box laid over the top. Its model starts when the page is first shown; when the page
-// goes, the model's links leave their rooms. A render builds the sidebar and the main area anew
-// only when what they show has changed: a message, a topic chosen or the timer link's state leave
-// the rest of the page as it is (and the chat card with what is being typed).
+// goes, the model's links leave their rooms. A render changes only what changed: the sidebar's
+// cards one by one (the chat card keeps what is being typed), the main area when what it shows
+// differs, and a message leaves both as they are.
 class SessionPage : public BaseView<SessionPageViewMdl> {
     Q_OBJECT
 
@@ -37,16 +37,12 @@ protected:
 
 private:
     void _placeMessageBox();
-    // What each part shows, in short: a part whose key is unchanged is kept.
-    static QStringList _sidebarKey(const SessionPageViewMdl &model);
+    // What the main area shows, in short: while it is unchanged, the main area is kept.
     static QStringList _mainKey(const SessionPageViewMdl &model);
 
     QHBoxLayout *_row;
     QPointer<SessionPageSidebarFactory> _sidebar;
     QPointer<SessionPageFactory> _main;
-    // The chat card, moved from one sidebar to the next while a date is chosen.
-    QPointer<QWidget> _chatPanel;
     MessageBox *_messageBox;
-    QStringList _shownSidebar;
     QStringList _shownMain;
 };

@@ -1,6 +1,5 @@
 #include "session_page_date_display.h"
 
-#include "core/utilities/session_grouping.h"
 #include "nv_async/unawaited.h"
 #include "session_page_loading.h"
 #include "session_page_tile.h"
@@ -9,7 +8,7 @@
 Q_LOGGING_CATEGORY(lcDateDisplay, "SessionPageDateDisplay")
 
 SessionPageDateDisplay::SessionPageDateDisplay(const std::shared_ptr<SessionPageViewMdl> &model, QWidget *parent)
-    : SessionPageGridView(QStringLiteral("SELECT DATE"), SessionGrouping::allToOneSessionByDate(model->sessions()), parent)
+    : SessionPageGridView(QStringLiteral("SELECT DATE"), model->dateTiles().total, parent)
 {
     setObjectName(QStringLiteral("sessionPageDateDisplay"));
     if (model->isLoading()) {
@@ -19,7 +18,7 @@ SessionPageDateDisplay::SessionPageDateDisplay(const std::shared_ptr<SessionPage
     QList<SessionPageTile *> tiles;
     auto *holder = tileParent();
     std::weak_ptr<SessionPageViewMdl> weak = model;
-    for (const auto &group : SessionGrouping::mergeSessionByDate(model->sessions())) {
+    for (const auto &group : model->dateTiles().groups) {
         const auto text = group.date.date && !group.date.date->isEmpty() ? *group.date.date : QStringLiteral("Unknown Date");
         tiles << new SessionPageTile(text, group, [weak, date = group.date] {
             if (const auto m = weak.lock())

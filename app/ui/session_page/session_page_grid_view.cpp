@@ -37,8 +37,6 @@ QWidget *SessionPageGridView::tileParent()
         // Handed to the scroll area while empty: it measures what it is given, and the filled grid
         // is measured once, when the page is laid out.
         _grid = new QWidget(scroll);
-        // One style sheet for every tile: read once, not once per tile.
-        _grid->setStyleSheet(QStringLiteral("#sessionPageTile { background: white; border-radius: 8px; border: 1px solid #d0d0d0; }"));
         scroll->setWidget(_grid);
         static_cast<QVBoxLayout *>(layout())->addWidget(scroll, 1);
     }

@@ -3,6 +3,7 @@
 #include "i18n/i18n.h"
 #include "session_page_view_mdl.h"
 #include "ui/loading_progress_wave/loading_progress_wave.h"
+#include "ui/theme_data/main_theme.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -17,7 +18,7 @@ SessionPageLoading::SessionPageLoading(const SessionPageViewMdl &model, bool wit
         auto *countdown = new QLabel(countdownText(model.countdown()), this);
         countdown->setObjectName(QStringLiteral("countdownText"));
         if (model.countdown() < 1)
-            countdown->setStyleSheet(QStringLiteral("color: grey;"));
+            setTextColour(countdown, Qt::gray);
         layout->addWidget(countdown, 0, Qt::AlignHCenter);
     }
     layout->addStretch();

@@ -52,14 +52,13 @@ SessionPageSessionDetail::SessionPageSessionDetail(const std::shared_ptr<Session
         return;
     }
     const auto &session = *selected;
-    auto *header = new QFrame(this);
+    auto *header = new RoundedCard({.fill = Qt::white, .border = {}}, this);
     header->setObjectName(QStringLiteral("sessionHeader"));
-    header->setStyleSheet(QStringLiteral("#sessionHeader { background: white; border-radius: 8px; }"));
     auto *headerRow = new QHBoxLayout(header);
 
-    auto *highlight = new QWidget(header);
+    auto *highlight = new RoundedCard({.fill = mainTheme().darkPrimary, .border = {}, .radius = 6}, header);
     highlight->setFixedWidth(170);
-    highlight->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 6px;").arg(mainTheme().darkPrimary.name()));
+    setTextColour(highlight, Qt::white);
     auto *highlightColumn = new QVBoxLayout(highlight);
     highlightColumn->addWidget(ClickableFrame::plainLabel(SessionPageViewMdl::roomName(session.venue), highlight));
     highlightColumn->addWidget(ClickableFrame::plainLabel(session.date.date.value_or(QStringLiteral("Unknown Date")), highlight));

@@ -19,6 +19,8 @@
 
 namespace {
 
+constexpr QMargins tagPadding(6, 2, 6, 2);
+
 QWidget *row(const std::shared_ptr<PopulateTopic> &topic, const std::shared_ptr<SessionPageViewMdl> &model, QWidget *parent)
 {
     const bool current = model->isCurrentTopic(*topic);
@@ -30,39 +32,37 @@ QWidget *row(const std::shared_ptr<PopulateTopic> &topic, const std::shared_ptr<
     }, parent);
     frame->setObjectName(current ? QStringLiteral("currentTopicRow") : QStringLiteral("topicRow"));
     frame->setAccessibleName(topic->name.value_or(QStringLiteral("Unknown Name")));
-    frame->setStyleSheet(QStringLiteral("#%1 { background: white; border: %2px solid %3; border-radius: 8px; }")
-                             .arg(frame->objectName(), current ? QStringLiteral("2") : QStringLiteral("1"), colour.name()));
+    frame->setLook({.fill = Qt::white, .border = colour, .radius = 8, .borderWidth = current ? 2 : 1});
 
     auto *left = new QWidget(frame);
     left->setFixedWidth(90);
     auto *leftLayout = new QVBoxLayout(left);
-    auto *sequence = ClickableFrame::plainLabel(topic->sequence ? QString::number(*topic->sequence) : QStringLiteral("null"), left);
+    auto *sequence = new RoundedLabel(topic->sequence ? QString::number(*topic->sequence) : QStringLiteral("null"),
+                                      current ? CardLook{.fill = colour, .border = {}, .radius = 4} : CardLook{.fill = {}, .border = Qt::gray, .radius = 4}, {}, left);
     sequence->setObjectName(QStringLiteral("topicSequence"));
     sequence->setFixedSize(40, 40);
     sequence->setAlignment(Qt::AlignCenter);
-    sequence->setStyleSheet(current ? QStringLiteral("background: %1; color: white; border-radius: 4px;").arg(colour.name())
-                                    : QStringLiteral("border: 1px solid grey; border-radius: 4px;"));
+    if (current)
+        setTextColour(sequence, Qt::white);
     leftLayout->addWidget(sequence, 0, Qt::AlignHCenter);
     if (current) {
         auto *mark = ClickableFrame::plainLabel(QStringLiteral("Current ✓"), left);
-        mark->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+        setTextColour(mark, colour);
         leftLayout->addWidget(mark, 0, Qt::AlignHCenter);
     }
 
     auto *middle = new QVBoxLayout;
     auto *first = new QHBoxLayout;
     auto *name = ClickableFrame::plainLabel(topic->name.value_or(QStringLiteral("Unknown Name")), frame);
-    name->setWordWrap(true);
     mainTheme().textTheme.titleLarge.applyTo(name);
     if (current)
-        name->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+        setTextColour(name, colour);
     first->addWidget(name, 1);
-    auto *period = ClickableFrame::plainLabel(SessionPeriod{topic->startTime, topic->endTime}.getFormatted(), frame);
-    period->setStyleSheet(QStringLiteral("background: #eeeeee; border-radius: 8px; padding: 2px 6px;"));
+    auto *period = new RoundedLabel(SessionPeriod{topic->startTime, topic->endTime}.getFormatted(), {.fill = QColor(0xee, 0xee, 0xee), .border = {}},
+                                    tagPadding, frame);
     first->addWidget(period);
     if (!topic->note.value_or(QString()).isEmpty()) {
-        auto *notes = ClickableFrame::plainLabel(QStringLiteral("With notes"), frame);
-        notes->setStyleSheet(QStringLiteral("background: #fff3cd; border-radius: 8px; padding: 2px 6px;"));
+        auto *notes = new RoundedLabel(QStringLiteral("With notes"), {.fill = QColor(0xff, 0xf3, 0xcd), .border = {}}, tagPadding, frame);
         first->addWidget(notes);
     }
     if (topic->hasActiveFiles()) {
@@ -74,10 +74,10 @@ QWidget *row(const std::shared_ptr<PopulateTopic> &topic, const std::shared_ptr<
                                                         return nullptr;
                                                     auto *label = ClickableFrame::plainLabel(text, nullptr);
                                                     label->setObjectName(QStringLiteral("topicDownloadState"));
-                                                    const auto colour = text == QStringLiteral("Downloaded") ? QStringLiteral("#2e7d32")
-                                                        : text == QStringLiteral("Downloading")              ? QStringLiteral("#ff8f00")
-                                                                                                             : QStringLiteral("#c62828");
-                                                    label->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+                                                    const QColor colour = text == QStringLiteral("Downloaded") ? QColor(0x2e, 0x7d, 0x32)
+                                                        : text == QStringLiteral("Downloading")                ? QColor(0xff, 0x8f, 0x00)
+                                                                                                               : QColor(0xc6, 0x28, 0x28);
+                                                    setTextColour(label, colour);
                                                     return label;
                                                 },
                                                 frame));

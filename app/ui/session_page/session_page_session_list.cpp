@@ -9,6 +9,7 @@
 #include "ui/loading_progress_wave/loading_progress_wave.h"
 #include "ui/theme_data/main_theme.h"
 #include "ui/theme_data/standard_icons.h"
+#include "ui/theme_data/wrapped_label.h"
 #include "upload_progress_circle.h"
 
 #include <QDateTime>
@@ -53,19 +54,17 @@ QWidget *card(const Session &session, const std::weak_ptr<SessionPageViewMdl> &w
     }, parent);
     frame->setObjectName(QStringLiteral("sessionCard"));
     frame->setAccessibleName(session.code.value_or(QString()));
-    auto *left = new QWidget(frame);
+    auto *left = new RoundedCard({.fill = mainTheme().darkPrimary, .border = {}, .radius = 6}, frame);
     left->setObjectName(QStringLiteral("sessionCardDate"));
     left->setFixedWidth(190);
-    left->setAttribute(Qt::WA_StyledBackground);
+    setTextColour(left, Qt::white);
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->addWidget(line(session.date.date.value_or(QStringLiteral("Unknown Date")), left));
     leftLayout->addWidget(line(session.period.getFormatted(), left));
     leftLayout->addWidget(line(session.code.value_or(QString()), left));
 
     auto *facts = new QVBoxLayout;
-    auto *theme = new QLabel(session.theme.value_or(I18n::of().sessionPageNone()), frame);
-    theme->setTextFormat(Qt::PlainText);
-    theme->setWordWrap(true);
+    auto *theme = new WrappedLabel(session.theme.value_or(I18n::of().sessionPageNone()), frame);
     mainTheme().textTheme.titleLarge.applyTo(theme);
     auto *subspecialty = new QLabel(session.subspecialty.value_or(I18n::of().sessionPageNone()), frame);
     subspecialty->setTextFormat(Qt::PlainText);
@@ -118,10 +117,6 @@ SessionPageSessionList::SessionPageSessionList(const std::shared_ptr<SessionPage
     }
     auto *scroll = new SessionPageScrollArea(this);
     auto *list = new QWidget(scroll);
-    // One style sheet for every card: read once, not once per card.
-    list->setStyleSheet(QStringLiteral("#sessionCard { background: white; border: 1px solid #d0d0d0; border-radius: 8px; }"
-                                       " #sessionCardDate { background: %1; border-radius: 6px; } #sessionCardDate QLabel { color: white; }")
-                            .arg(mainTheme().darkPrimary.name()));
     // Given while empty: the scroll area measures what it is given, the filled list is measured
     // once, when the page is laid out.
     scroll->setWidget(list);

@@ -11,10 +11,9 @@
 
 SessionPageSidebarItem::SessionPageSidebarItem(const QString &title, const QIcon &icon, const QString &resetTooltip,
                                                std::function<void()> reset, QWidget *content, QWidget *parent)
-    : QFrame(parent)
+    : RoundedCard({.fill = Qt::white, .border = QColor(0xdd, 0xdd, 0xdd), .radius = 12}, parent)
 {
     setObjectName(QStringLiteral("sidebarItem"));
-    setStyleSheet(QStringLiteral("#sidebarItem { background: white; border-radius: 12px; border: 1px solid #dddddd; }"));
     auto *iconLabel = new QLabel(this);
     iconLabel->setPixmap(icon.pixmap(16, 16));
     auto *titleLabel = new QLabel(title, this);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QFrame>
+#include "ui/theme_data/rounded_card.h"
+
 #include <QIcon>
 
 #include <functional>
@@ -10,7 +11,7 @@ class QVBoxLayout;
 
 // One card of the session room's sidebar: an icon and a title, at the far end a reset button when
 // there is a reset action, and the content below.
-class SessionPageSidebarItem : public QFrame {
+class SessionPageSidebarItem : public RoundedCard {
     Q_OBJECT
 
 public:

@@ -2,6 +2,7 @@
 
 #include "ui/theme_data/main_theme.h"
 #include "ui/theme_data/standard_icons.h"
+#include "ui/theme_data/wrapped_label.h"
 #include "upload_progress_circle.h"
 
 #include <QHBoxLayout>
@@ -20,9 +21,7 @@ SessionPageTile::SessionPageTile(const QString &text, const Session &group, std:
     setSizePolicy(policy);
     auto *icon = new QLabel(this);
     icon->setPixmap(standardIcon(QStyle::SP_DirHomeIcon, this).pixmap(24, 24));
-    auto *label = new QLabel(text, this);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    auto *label = new WrappedLabel(text, this);
     mainTheme().textTheme.titleLarge.applyTo(label);
     auto *arrow = new QLabel(this);
     arrow->setPixmap(standardIcon(QStyle::SP_ArrowForward, this).pixmap(20, 20));

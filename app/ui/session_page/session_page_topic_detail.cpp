@@ -28,9 +28,8 @@ namespace {
 
 QFrame *card(const QString &title, const QIcon &icon, QWidget *parent)
 {
-    auto *frame = new QFrame(parent);
+    auto *frame = new RoundedCard({.fill = Qt::white, .border = QColor(0xdd, 0xdd, 0xdd)}, parent);
     frame->setObjectName(QStringLiteral("topicCard"));
-    frame->setStyleSheet(QStringLiteral("#topicCard { background: white; border-radius: 8px; border: 1px solid #dddddd; }"));
     auto *layout = new QVBoxLayout(frame);
     auto *row = new QHBoxLayout;
     auto *iconLabel = new QLabel(frame);
@@ -128,21 +127,21 @@ QWidget *SessionPageTopicDetail::_fileEntry(const std::shared_ptr<SessionPageVie
     auto *status = new DownloadStatusView(model->eventBus(), {tag},
                                           [tag](const QList<DownloadStatus> &, bool all, int, int, DownloadStatusViewMdl &status) -> QWidget * {
                                               QString text;
-                                              QString colour;
+                                              QColor colour;
                                               const auto held = status.getDownloadStatus(tag);
                                               if (held && held->status == FileStatus::downloading) {
                                                   text = downloadingText(status.getDownloadingProgress(tag), status.getTotalDownloadBytes(tag));
-                                                  colour = QStringLiteral("#ff8f00");
+                                                  colour = QColor(0xff, 0x8f, 0x00);
                                               } else if (all) {
                                                   text = I18n::of().sessionPageDownloaded();
-                                                  colour = QStringLiteral("#2e7d32");
+                                                  colour = QColor(0x2e, 0x7d, 0x32);
                                               } else {
                                                   text = I18n::of().sessionPageFailed();
-                                                  colour = QStringLiteral("#c62828");
+                                                  colour = QColor(0xc6, 0x28, 0x28);
                                               }
                                               auto *label = ClickableFrame::plainLabel(text, nullptr);
                                               label->setObjectName(QStringLiteral("fileStatus"));
-                                              label->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+                                              setTextColour(label, colour);
                                               return label;
                                           },
                                           entry);
@@ -175,7 +174,7 @@ QWidget *SessionPageTopicDetail::_timerAction(const std::shared_ptr<SessionPageV
     timer->setObjectName(QStringLiteral("topicCard"));
     auto *state = ClickableFrame::plainLabel(model->isTimerConnected() ? QStringLiteral("Timer connected") : QStringLiteral("Timer not connected"), timer);
     state->setObjectName(QStringLiteral("timerConnection"));
-    state->setStyleSheet(model->isTimerConnected() ? QStringLiteral("color: #2e7d32;") : QStringLiteral("color: #c62828;"));
+    setTextColour(state, model->isTimerConnected() ? QColor(0x2e, 0x7d, 0x32) : QColor(0xc6, 0x28, 0x28));
     timer->layout()->addWidget(state);
     std::weak_ptr<SessionPageViewMdl> weak = model;
     auto run = [weak](auto command) {

@@ -1,6 +1,5 @@
 #include "session_page_venue_display.h"
 
-#include "core/utilities/session_grouping.h"
 #include "nv_async/unawaited.h"
 #include "session_page_loading.h"
 #include "session_page_tile.h"
@@ -9,7 +8,7 @@
 Q_LOGGING_CATEGORY(lcVenueDisplay, "SessionPageVenueDisplay")
 
 SessionPageVenueDisplay::SessionPageVenueDisplay(const std::shared_ptr<SessionPageViewMdl> &model, QWidget *parent)
-    : SessionPageGridView(QStringLiteral("SELECT VENUE"), SessionGrouping::allToOneSessionByVenue(model->filteredSessions()), parent)
+    : SessionPageGridView(QStringLiteral("SELECT VENUE"), model->venueTiles().total, parent)
 {
     setObjectName(QStringLiteral("sessionPageVenueDisplay"));
     if (model->isLoading()) {
@@ -19,7 +18,7 @@ SessionPageVenueDisplay::SessionPageVenueDisplay(const std::shared_ptr<SessionPa
     QList<SessionPageTile *> tiles;
     auto *holder = tileParent();
     std::weak_ptr<SessionPageViewMdl> weak = model;
-    for (const auto &group : SessionGrouping::mergeSessionByVenue(model->filteredSessions())) {
+    for (const auto &group : model->venueTiles().groups) {
         tiles << new SessionPageTile(SessionPageViewMdl::roomName(group.venue), group, [weak, venue = group.venue] {
             if (const auto m = weak.lock())
                 unawaited(m->selectVenue(venue), lcVenueDisplay);

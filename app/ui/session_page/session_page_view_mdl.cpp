@@ -90,6 +90,28 @@ SessionPageViewMdl::~SessionPageViewMdl()
     }
 }
 
+const SessionPageViewMdl::Tiles &SessionPageViewMdl::dateTiles() const
+{
+    if (!_dateTiles || _dateTiles->first != _programmeRevision) {
+        auto groups = SessionGrouping::mergeSessionByDate(_sessions);
+        auto total = SessionGrouping::mergeToOne(groups);
+        _dateTiles.emplace(_programmeRevision, Tiles{std::move(groups), std::move(total)});
+    }
+    return _dateTiles->second;
+}
+
+const SessionPageViewMdl::Tiles &SessionPageViewMdl::venueTiles() const
+{
+    const QStringList key{QString::number(_programmeRevision), _selectedDate ? _selectedDate->date.value_or(QString()) : QStringLiteral("-"),
+                          _selectedVenue ? roomName(*_selectedVenue) : QStringLiteral("-")};
+    if (!_venueTiles || _venueTiles->first != key) {
+        auto groups = SessionGrouping::mergeSessionByVenue(_filteredSessions);
+        auto total = SessionGrouping::mergeToOne(groups);
+        _venueTiles.emplace(key, Tiles{std::move(groups), std::move(total)});
+    }
+    return _venueTiles->second;
+}
+
 QString SessionPageViewMdl::roomName(const SessionVenue &venue)
 {
     return venue.venue && !venue.venue->isEmpty() ? *venue.venue : unknownVenue;

@@ -156,6 +156,16 @@ public:
     // Counts the changes of the programme's contents (sessions fetched, topics updated or
     // reloaded), so that screens can tell a change of data from one of selection or message.
     quint64 programmeRevision() const { return _programmeRevision; }
+    // The tiles of a grid, one merged session each, and all of them in one for the grid's total.
+    struct Tiles {
+        QList<Session> groups;
+        std::optional<Session> total;
+    };
+    // The date grid's tiles, made once per revision of the programme rather than on each build.
+    const Tiles &dateTiles() const;
+    // The venue grid's tiles for the chosen date (the sessions of `filteredSessions`), made once
+    // per date and revision.
+    const Tiles &venueTiles() const;
     const std::shared_ptr<SocketHelper> &timerSocket() const { return _timerSocket; }
     const std::shared_ptr<SocketHelper> &panelSocket() const { return _panelSocket; }
     const std::shared_ptr<EventBus> &eventBus() const { return _services.eventBus; }
@@ -216,6 +226,9 @@ private:
     // does not overwrite it with its older answer.
     quint64 _topicWrites = 0;
     quint64 _programmeRevision = 0;
+    // The grids' tiles and what they were made from: the revision, and for venues the date.
+    mutable std::optional<std::pair<quint64, Tiles>> _dateTiles;
+    mutable std::optional<std::pair<QStringList, Tiles>> _venueTiles;
     QHash<QString, quint64> _lastTopicWrite;
     // The rooms this page asked for on each link; the links' joinedRooms follow the servers'
     // answers.

@@ -1,6 +1,7 @@
 #include "upload_progress_circle.h"
 
 #include "core/models/session.h"
+#include "ui/theme_data/cached_drawing.h"
 
 #include <QPainter>
 
@@ -28,16 +29,19 @@ UploadProgressCircle::UploadProgressCircle(const Session &session, const QString
 
 void UploadProgressCircle::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF ring = QRectF(rect()).adjusted(stroke / 2.0, stroke / 2.0, -stroke / 2.0, -stroke / 2.0);
-    painter.setPen(QPen(backgroundColor(), stroke));
-    painter.drawEllipse(ring);
-    if (_value > 0) {
-        painter.setPen(QPen(ringColor(), stroke, Qt::SolidLine, Qt::FlatCap));
-        // From the top, clockwise.
-        painter.drawArc(ring, 90 * 16, -int(_value * 360 * 16));
-    }
-    painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(rect(), Qt::AlignCenter, _label);
+    const auto text = palette().color(QPalette::WindowText);
+    const auto key = QStringLiteral("uploadCircle:%1:%2:%3:").arg(_value).arg(text.rgba()).arg(font().key()) + _label;
+    drawCached(this, key, [this, text](QPainter &painter) {
+        const QRectF ring = QRectF(rect()).adjusted(stroke / 2.0, stroke / 2.0, -stroke / 2.0, -stroke / 2.0);
+        painter.setPen(QPen(backgroundColor(), stroke));
+        painter.drawEllipse(ring);
+        if (_value > 0) {
+            painter.setPen(QPen(ringColor(), stroke, Qt::SolidLine, Qt::FlatCap));
+            // From the top, clockwise.
+            painter.drawArc(ring, 90 * 16, -int(_value * 360 * 16));
+        }
+        painter.setPen(text);
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignCenter, _label);
+    });
 }

@@ -74,13 +74,17 @@ QFont TextStyle::font(QFont base) const
 void TextStyle::applyTo(QWidget *widget) const
 {
     widget->setFont(font(widget->font()));
-    if (color) {
-        auto palette = widget->palette();
-        palette.setColor(QPalette::WindowText, *color);
-        palette.setColor(QPalette::Text, *color);
-        palette.setColor(QPalette::ButtonText, *color);
-        widget->setPalette(palette);
-    }
+    if (color)
+        setTextColour(widget, *color);
+}
+
+void setTextColour(QWidget *widget, const QColor &colour)
+{
+    auto palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
+    palette.setColor(QPalette::ButtonText, colour);
+    widget->setPalette(palette);
 }
 
 const MainTheme &mainTheme()

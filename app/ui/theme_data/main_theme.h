@@ -45,3 +45,7 @@ struct MainTheme {
 };
 
 const MainTheme &mainTheme();
+
+// Gives `widget` `colour` for its text. Cheaper than a style sheet, whose rules the toolkit matches
+// against every widget below the one it is set on.
+void setTextColour(QWidget *widget, const QColor &colour);
