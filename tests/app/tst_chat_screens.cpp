@@ -7,6 +7,7 @@
 #include "ui/chat_room/chat_input_row.h"
 #include "ui/chat_room/chat_panel.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -179,6 +180,15 @@ private Q_SLOTS:
         QTest::mouseClick(panel->findChild<QPushButton *>(QStringLiteral("clearButton")), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return !reverse->isVisibleTo(panel.get()) && ticks() == QList<bool>{false, false, false}; }));
         QVERIFY(readyRoom.model->selectedRooms().isEmpty());
+
+        // A screen reader ticks and unticks through the accessibility action, not a click.
+        const auto toggle = [&](int row) {
+            QAccessible::queryAccessibleInterface(checks().at(row))->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        };
+        toggle(2);
+        QVERIFY(waitUntil([&] { return readyRoom.model->selectedRooms() == QStringList{QStringLiteral("Hall C")} && ticks() == QList<bool>{false, false, true}; }));
+        toggle(2);
+        QVERIFY(waitUntil([&] { return readyRoom.model->selectedRooms().isEmpty() && ticks() == QList<bool>{false, false, false}; }));
 
         // The broadcast input sends an empty text too, to the ticked rooms.
         QTest::mouseClick(checks().at(1), Qt::LeftButton);

@@ -112,7 +112,9 @@ void SessionPageAllRoomsPage::render()
         check->setObjectName(QStringLiteral("roomCheck"));
         check->setAccessibleName(name);
         check->setChecked(model.roomIsSelected(name));
-        connect(check, &QCheckBox::clicked, this, [weak, name] {
+        // Toggled, not clicked: a screen reader ticks through the accessibility action, which
+        // toggles the box without a click.
+        connect(check, &QCheckBox::toggled, this, [weak, name] {
             if (const auto m = weak.lock()) {
                 m->updateSelectedChatRoomList({name});
                 m->notifyListeners();
