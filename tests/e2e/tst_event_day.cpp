@@ -432,7 +432,9 @@ private Q_SLOTS:
                         .arg(toHall);
 
         const auto notice = QStringLiteral("All halls: coffee break extended by 10 minutes.");
+        // Every room is ticked as the page opens: cleared, then the hall's ticked alone.
         QVERIFY(_room.press(button, QStringLiteral("Broadcast")));
+        QVERIFY(_room.press(button, QStringLiteral("Clear")));
         QVERIFY(_room.press(QStringLiteral("check box"), QLatin1String(venueText)));
         QVERIFY(_room.type(QStringLiteral("text"), QStringLiteral("Message"), notice));
         QVERIFY2(_room.press(button, QStringLiteral("Send")), qPrintable(_room.tree()));
