@@ -126,7 +126,7 @@ void SessionPageAllRoomsPage::render()
         }, row);
         card->setObjectName(QStringLiteral("roomCard"));
         card->setAccessibleName(QStringLiteral("Chat with ") + name);
-        card->setStyleSheet(QStringLiteral("#roomCard { background: white; border: 1px solid #dddddd; border-radius: 6px; }"));
+        card->setLook({.fill = Qt::white, .border = QColor(0xdd, 0xdd, 0xdd), .radius = 6});
         auto *label = new QLabel(card);
         label->setTextFormat(Qt::PlainText);
         label->setText(name);

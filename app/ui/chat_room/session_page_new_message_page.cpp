@@ -78,7 +78,7 @@ void SessionPageNewMessagePage::render()
         }, _cards);
         card->setObjectName(QStringLiteral("unreadCard"));
         card->setAccessibleName(QStringLiteral("Messages from ") + sender);
-        card->setStyleSheet(QStringLiteral("#unreadCard { background: white; border: 1px solid #dddddd; border-radius: 6px; }"));
+        card->setLook({.fill = Qt::white, .border = QColor(0xdd, 0xdd, 0xdd), .radius = 6});
         auto *number = new QLabel(QStringLiteral("%1(%2)").arg(model.getChatRoomNumber(sender)).arg(model.shown().unreadWith.value(sender, 0)), card);
         number->setObjectName(QStringLiteral("unreadRoom"));
         const auto created = chat.created.value_or(QDateTime::currentDateTime());

@@ -74,9 +74,10 @@ QWidget *row(const std::shared_ptr<PopulateTopic> &topic, const std::shared_ptr<
                                                         return nullptr;
                                                     auto *label = ClickableFrame::plainLabel(text, nullptr);
                                                     label->setObjectName(QStringLiteral("topicDownloadState"));
-                                                    const QColor colour = text == QStringLiteral("Downloaded") ? QColor(0x2e, 0x7d, 0x32)
-                                                        : text == QStringLiteral("Downloading")                ? QColor(0xff, 0x8f, 0x00)
-                                                                                                               : QColor(0xc6, 0x28, 0x28);
+                                                    const auto &theme = mainTheme();
+                                                    const auto colour = text == QStringLiteral("Downloaded") ? theme.done
+                                                        : text == QStringLiteral("Downloading")              ? theme.underWay
+                                                                                                             : theme.failed;
                                                     setTextColour(label, colour);
                                                     return label;
                                                 },

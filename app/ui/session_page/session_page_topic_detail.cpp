@@ -131,13 +131,13 @@ QWidget *SessionPageTopicDetail::_fileEntry(const std::shared_ptr<SessionPageVie
                                               const auto held = status.getDownloadStatus(tag);
                                               if (held && held->status == FileStatus::downloading) {
                                                   text = downloadingText(status.getDownloadingProgress(tag), status.getTotalDownloadBytes(tag));
-                                                  colour = QColor(0xff, 0x8f, 0x00);
+                                                  colour = mainTheme().underWay;
                                               } else if (all) {
                                                   text = I18n::of().sessionPageDownloaded();
-                                                  colour = QColor(0x2e, 0x7d, 0x32);
+                                                  colour = mainTheme().done;
                                               } else {
                                                   text = I18n::of().sessionPageFailed();
-                                                  colour = QColor(0xc6, 0x28, 0x28);
+                                                  colour = mainTheme().failed;
                                               }
                                               auto *label = ClickableFrame::plainLabel(text, nullptr);
                                               label->setObjectName(QStringLiteral("fileStatus"));
@@ -174,7 +174,7 @@ QWidget *SessionPageTopicDetail::_timerAction(const std::shared_ptr<SessionPageV
     timer->setObjectName(QStringLiteral("topicCard"));
     auto *state = ClickableFrame::plainLabel(model->isTimerConnected() ? QStringLiteral("Timer connected") : QStringLiteral("Timer not connected"), timer);
     state->setObjectName(QStringLiteral("timerConnection"));
-    setTextColour(state, model->isTimerConnected() ? QColor(0x2e, 0x7d, 0x32) : QColor(0xc6, 0x28, 0x28));
+    setTextColour(state, model->isTimerConnected() ? mainTheme().done : mainTheme().failed);
     timer->layout()->addWidget(state);
     std::weak_ptr<SessionPageViewMdl> weak = model;
     auto run = [weak](auto command) {

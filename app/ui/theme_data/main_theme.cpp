@@ -30,6 +30,9 @@ MainTheme makeMainTheme()
     theme.card = QColor(255, 255, 255, 0xEE);
     theme.highlight = darkGrey;
     theme.icon = black(38);
+    theme.done = QColor(0x2e, 0x7d, 0x32);
+    theme.underWay = QColor(0xff, 0x8f, 0x00);
+    theme.failed = QColor(0xc6, 0x28, 0x28);
     theme.appBarBackground = Qt::white;
     theme.appBarIcon = Qt::black;
     theme.appBarTitle = style(18, true, black(87));

@@ -34,6 +34,10 @@ struct MainTheme {
     QColor card;
     QColor highlight;
     QColor icon;
+    // The states of a download or a link: done (green), under way (amber), failed (red).
+    QColor done;
+    QColor underWay;
+    QColor failed;
     qreal visualDensity = 0.5;
 
     QColor appBarBackground;
