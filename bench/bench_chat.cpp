@@ -74,7 +74,7 @@ double bareRound(ChatClient &hall, int round)
     return clock.nsecsElapsed() / 1e6;
 }
 
-void send(const QString &address, QTextStream &out)
+void send(const DevServers::Link &address, QTextStream &out)
 {
     const QList<SessionVenue> rooms{venueOf(QStringLiteral("Hall A"))};
     ChatClient hall(address, venueOf(QStringLiteral("Hall A")), rooms);
@@ -103,7 +103,7 @@ void send(const QString &address, QTextStream &out)
     out.flush();
 }
 
-void roundTrip(const QString &address, QTextStream &out)
+void roundTrip(const DevServers::Link &address, QTextStream &out)
 {
     const QList<SessionVenue> rooms{venueOf(QStringLiteral("Hall B"))};
     ChatClient hall(address, venueOf(QStringLiteral("Hall B")), rooms);
@@ -153,7 +153,7 @@ int main(int argc, char **argv)
         out << "bench_chat: the development servers did not start\n";
         return 1;
     }
-    const auto address = servers.address("mainSocket");
+    const auto address = servers.link("mainSocket");
     if (mode == QLatin1String("send") || mode == QLatin1String("all"))
         send(address, out);
     if (mode == QLatin1String("roundtrip") || mode == QLatin1String("all"))

@@ -77,6 +77,7 @@ std::shared_ptr<SessionPageViewMdl> newModel(const std::shared_ptr<EnvelopeRepo>
         .programmeStore = locate<ProgrammeStore>(),
         .permissions = {},
         .chatService = std::make_shared<RepoService<Chat, ChatQuery>>(locate<DocstoreClient<Chat, ChatQuery>>()),
+        .accessTokens = locate<AuthHelper>(),
     });
 }
 

@@ -33,9 +33,18 @@ void waitUntil(const std::function<bool()> &done, int timeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
 }
 
+// The servers admit links with an access token only.
+QString accessToken;
+
+QCoro::Task<QString> benchToken()
+{
+    co_return QString(accessToken); // a copy: GCC 12 would move the variable out
+}
+
 std::unique_ptr<SocketHelper> connectedLink(const QString &address, int *connects = nullptr)
 {
     auto link = std::make_unique<SocketHelper>([] { return std::optional<QString>(QStringLiteral("bench")); });
+    link->tokenSource = benchToken;
     SocketHelper::InitOptions options;
     options.onConnect = [connects](const Json &) { if (connects) ++*connects; };
     bool created = false;
@@ -75,6 +84,9 @@ void acks(DevServers &servers, QTextStream &out)
     const double ours = clock.nsecsElapsed() / 1e6;
 
     QProcess node;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("STAVO_ACCESS_TOKEN"), accessToken);
+    node.setProcessEnvironment(environment);
     node.start(QStringLiteral("node"), {QStringLiteral(STAVO_SOCKET_BASELINE), address, QString::number(notifications)});
     node.waitForFinished(120000);
     const double baseline = node.readAllStandardOutput().trimmed().toDouble();
@@ -137,6 +149,7 @@ int main(int argc, char **argv)
         out << "bench_socket: the development servers did not start\n";
         return 1;
     }
+    accessToken = servers.accessToken();
     if (mode == QLatin1String("acks") || mode == QLatin1String("all"))
         acks(servers, out);
     if (mode == QLatin1String("restarts") || mode == QLatin1String("all"))

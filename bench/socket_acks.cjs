@@ -1,10 +1,11 @@
 // The baseline of bench_socket: Node's socket.io-client sends COUNT notifications one after the
-// other, each waiting for its acknowledgement, and prints the milliseconds it took.
+// other, each waiting for its acknowledgement, and prints the milliseconds it took. The link
+// presents the access token in STAVO_ACCESS_TOKEN, as the program's links do.
 const path = require('node:path');
 const { io } = require(path.join(__dirname, '..', 'devserver', 'node_modules', 'socket.io-client'));
 
 const [address, count] = [process.argv[2], Number(process.argv[3])];
-const socket = io(address, { transports: ['websocket'] });
+const socket = io(address, { transports: ['websocket'], extraHeaders: { authorization: `Bearer ${process.env.STAVO_ACCESS_TOKEN}` } });
 const body = {
   destinations: ['bench-room'], payload: [{ id: 't1' }], socketEvent: 'com.norvake.stavoApp:topic:update',
   sources: ['bench'], tenantCode: null,

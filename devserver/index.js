@@ -1,7 +1,7 @@
 // The development servers of Stavo, on loopback only. Prints one JSON line with every address once
 // all of them listen.
 //
-//   node devserver [--port-base N | --free-ports] [--auto-approve]
+//   node devserver [--port-base N | --free-ports] [--auto-approve] [--key-file PATH]
 
 import { once } from 'node:events';
 import { rmSync } from 'node:fs';
@@ -16,6 +16,9 @@ import { writeSampleFiles } from './lib/sample_files.js';
 import { fiveGigabytes, fiveGigabytesSha256 } from './lib/synthetic_objects.js';
 import { SocketServer, mainPrefix, timerPrefix } from './lib/socket_servers.js';
 import { addLargeEvent, largeEventCode, sessionRoomAdminRoutes } from './lib/session_room.js';
+import { socketAccess } from './lib/socket_access.js';
+import { adminAccess, makeAdminToken } from './lib/admin_access.js';
+import { signingKey } from './lib/signing_key.js';
 
 export const defaultPortBase = 47800;
 const host = '127.0.0.1';
@@ -26,15 +29,20 @@ async function listen(app, port) {
   return server;
 }
 
-// Starts every server. `portBase` 0 takes free ports.
-export async function start({ portBase = defaultPortBase, autoApprove = false, accessTtlSeconds, refreshTtlSeconds } = {}) {
+// Starts every server. `portBase` 0 takes free ports; `keyFile` keeps the signing key (signing_key.js).
+export async function start({ portBase = defaultPortBase, autoApprove = false, accessTtlSeconds, refreshTtlSeconds, keyFile } = {}) {
   const app = express();
   const storeApp = express();
   const apiServer = await listen(app, portBase);
   const storeServer = await listen(storeApp, portBase ? portBase + 1 : 0);
-  const mainSocket = await new SocketServer({ prefix: mainPrefix, port: portBase ? portBase + 2 : 0, withKiosk: true }).start();
-  const timerSocket = await new SocketServer({ prefix: timerPrefix, port: portBase ? portBase + 3 : 0 }).start();
   const url = (server) => `http://${host}:${server.address().port}`;
+  const identity = new IdentityProvider({ autoApprove, accessTtlSeconds, refreshTtlSeconds, key: signingKey(keyFile) });
+  const verify = (token, typ) => identity.verify(token, typ);
+  const mainSocket = await new SocketServer({ prefix: mainPrefix, port: portBase ? portBase + 2 : 0, withKiosk: true,
+    access: socketAccess({ verify }) }).start();
+  // The timer display page comes from the API server.
+  const timerSocket = await new SocketServer({ prefix: timerPrefix, port: portBase ? portBase + 3 : 0,
+    access: socketAccess({ verify, displayOrigin: url(apiServer) }) }).start();
   const addresses = {
     api: url(apiServer),
     objectStore: url(storeServer),
@@ -42,13 +50,13 @@ export async function start({ portBase = defaultPortBase, autoApprove = false, a
     mainSocket: mainSocket.address,
     timerSocket: timerSocket.address,
   };
-  const identity = new IdentityProvider({ autoApprove, accessTtlSeconds, refreshTtlSeconds });
   const objectStore = new ObjectStore({ address: addresses.objectStore });
-  const eventApi = new EventApi({ identity, addresses, objectStore, sockets: { main: mainSocket, timer: timerSocket } });
+  const adminToken = makeAdminToken();
+  const eventApi = new EventApi({ identity, addresses, objectStore, sockets: { main: mainSocket, timer: timerSocket }, adminToken });
   addLargeEvent(eventApi, addresses);
   writeSampleFiles(objectStore.root, eventApi.sampleObjectKeys);
   app.use(identity.router());
-  app.use('/admin', sessionRoomAdminRoutes(eventApi, { main: mainSocket, timer: timerSocket }));
+  app.use('/admin', adminAccess(adminToken), sessionRoomAdminRoutes(eventApi, { main: mainSocket, timer: timerSocket }));
   app.use(eventApi.router());
   const installerFeed = new InstallerFeed();
   storeApp.use(installerFeed.router());
@@ -76,6 +84,7 @@ export async function start({ portBase = defaultPortBase, autoApprove = false, a
       publisherSha256: installerFeed.publisherSha256,
       signerSha256: installerFeed.signerSha256,
     },
+    adminToken,
   };
   return {
     info,
@@ -107,6 +116,8 @@ function parseArguments(argv) {
       options.portBase = Number(argv[++i]);
     else if (argv[i] === '--auto-approve')
       options.autoApprove = true;
+    else if (argv[i] === '--key-file' && argv[i + 1])
+      options.keyFile = argv[++i];
     else
       throw new Error(`unknown option ${argv[i]}`);
   }

@@ -130,6 +130,7 @@ void setupViewModels()
             .programmeStore = locate<ProgrammeStore>(),
             .permissions = locate<PermissionPlugin>(),
             .chatService = std::make_shared<RepoService<Chat, ChatQuery>>(locate<DocstoreClient<Chat, ChatQuery>>()),
+            .accessTokens = locate<AuthHelper>(),
         });
     });
 }

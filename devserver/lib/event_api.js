@@ -10,6 +10,7 @@ import { downloadAdminRoutes } from './download_admin.js';
 import { uploadAdminRoutes } from './upload_admin.js';
 import { addSpeakerDemo, speakerDemoRoutes } from './speaker_demo.js';
 import { writeTopic } from './topic_writes.js';
+import { adminAccess } from './admin_access.js';
 
 export const sampleEvents = ['DEMO2026', 'DEMO2026M'];
 
@@ -26,8 +27,9 @@ function errorBody(style, message) {
 }
 
 export class EventApi {
-  constructor({ identity, addresses, objectStore, sockets = {} }) {
+  constructor({ identity, addresses, objectStore, sockets = {}, adminToken }) {
     this.identity = identity;
+    this.adminToken = adminToken;
     this.objectStore = objectStore;
     this.sockets = sockets;
     this.addresses = addresses;
@@ -105,7 +107,8 @@ export class EventApi {
       res.json(envelope(found));
     });
     router.post(path, (req, res) => {
-      if (!Array.isArray(req.body))
+      // Anything but objects would break every later read of the resource.
+      if (!Array.isArray(req.body) || !req.body.every((r) => typeof r === 'object' && r !== null && !Array.isArray(r)))
         return this._error(req, res, 400, 'a list of records is expected');
       this.resources[name].push(...req.body);
       res.json(envelope(req.body));
@@ -171,7 +174,7 @@ export class EventApi {
 
     // Fault injection for tests.
     const admin = express.Router();
-    // The admin routes answer only on loopback, as every route here.
+    admin.use(adminAccess(this.adminToken));
     admin.post('/unauthorized-once', (req, res) => { this.faults.unauthorizedOnce = true; res.json({ ok: true }); });
     admin.post('/fail', (req, res) => {
       const { path, status = 500, message = 'Injected failure' } = req.body ?? {};

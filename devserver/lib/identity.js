@@ -7,7 +7,9 @@ import { SignJWT, jwtVerify } from 'jose';
 import { demoUsers } from './sample_data.js';
 
 export const clientId = 'stavo-desktop';
-const codeLifetimeMs = 60_000;
+export const codeLifetimeMs = 60_000;
+// How long the sign-in page waits for a user to be chosen.
+export const pendingLifetimeMs = 10 * 60_000;
 
 function base64url(buffer) {
   return buffer.toString('base64').replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
@@ -23,9 +25,10 @@ function isLoopback(address) {
 }
 
 export class IdentityProvider {
-  constructor({ autoApprove = false, accessTtlSeconds = 900, refreshTtlSeconds = 86_400 } = {}) {
-    // A fresh signing key per run: tokens of an earlier run are refused.
-    this.key = randomBytes(32);
+  // `key`: the signing key; a fresh one per run unless given, so that tokens of an earlier run are
+  // refused.
+  constructor({ autoApprove = false, accessTtlSeconds = 900, refreshTtlSeconds = 86_400, key = randomBytes(32) } = {}) {
+    this.key = key;
     this.autoApprove = autoApprove;
     this.accessTtlSeconds = accessTtlSeconds;
     this.refreshTtlSeconds = refreshTtlSeconds;
@@ -58,9 +61,24 @@ export class IdentityProvider {
     }
   }
 
+  // Unused codes and sign-in pages nobody answered go once they have expired: nothing else ends them.
+  // The clock of expiries; tests move it.
+  now() {
+    return Date.now();
+  }
+
+  _sweep() {
+    const now = this.now();
+    for (const entries of [this.codes, this.pending])
+      for (const [key, entry] of entries)
+        if (entry.expires < now)
+          entries.delete(key);
+  }
+
   _grantCode(request, sub) {
+    this._sweep();
     const code = base64url(randomBytes(24));
-    this.codes.set(code, { ...request, sub, expires: Date.now() + codeLifetimeMs });
+    this.codes.set(code, { ...request, sub, expires: this.now() + codeLifetimeMs });
     const target = new URL(request.redirectUri);
     target.searchParams.set('code', code);
     target.searchParams.set('state', request.state);
@@ -83,8 +101,9 @@ export class IdentityProvider {
         res.redirect(302, this._grantCode(request, 'admin'));
         return;
       }
+      this._sweep();
       const id = randomUUID();
-      this.pending.set(id, request);
+      this.pending.set(id, { ...request, expires: this.now() + pendingLifetimeMs });
       const buttons = demoUsers.map((user) => `<button name="user" value="${user.sub}"><b>${user.firstName} ${user.lastName}</b><br>${user.role}</button>`).join('');
       res.type('html').send(`<!DOCTYPE html><meta charset="utf-8"><title>Sign in</title>`
         + '<style>body{font-family:sans-serif;margin:3em}button{display:block;width:22em;margin:.6em 0;padding:.8em;font-size:1em;text-align:left;cursor:pointer}</style>'
@@ -95,7 +114,7 @@ export class IdentityProvider {
     router.post('/oauth/authorize/approve', (req, res) => {
       const request = this.pending.get(req.body.request);
       const user = demoUsers.find((u) => u.sub === req.body.user);
-      if (!request || !user) {
+      if (!request || request.expires < this.now() || !user) {
         res.status(400).type('text/plain').send('unknown sign-in request');
         return;
       }
@@ -111,7 +130,7 @@ export class IdentityProvider {
       if (body.grant_type === 'authorization_code') {
         const grant = this.codes.get(body.code);
         this.codes.delete(body.code); // single use
-        if (!grant || grant.expires < Date.now())
+        if (!grant || grant.expires < this.now())
           return fail('invalid_grant', 'unknown or expired code');
         if (grant.redirectUri !== body.redirect_uri)
           return fail('invalid_grant', 'redirect_uri does not match');

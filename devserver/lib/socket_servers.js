@@ -6,6 +6,7 @@ import { once } from 'node:events';
 import { createServer } from 'node:http';
 import { Server } from 'socket.io';
 import { ChatRelay } from './chat_relay.js';
+import { receiveOnlyText } from './socket_access.js';
 
 export const mainPrefix = 'com.norvake.stavoApp';
 export const timerPrefix = 'com.norvake.timer';
@@ -20,23 +21,35 @@ function failure(message) {
   return { ...acknowledgement([], message), err: { hasError: true, message } };
 }
 
+// Names the socket.io server keeps for itself: relaying under one of them throws.
+const reservedEvents = new Set(['connect', 'connect_error', 'disconnect', 'disconnecting', 'newListener', 'removeListener']);
+
 function roomList(rooms) {
   return Array.isArray(rooms) && rooms.every((room) => typeof room === 'string') ? rooms : null;
 }
 
-// One Socket.IO server on its own port, speaking the requests under `prefix`.
+// One Socket.IO server on its own port, speaking the requests under `prefix`. `access` is the
+// middleware that admits links (socket_access.js), on every namespace.
 export class SocketServer {
-  constructor({ prefix, port, host = '127.0.0.1', withKiosk = false }) {
+  constructor({ prefix, port, host = '127.0.0.1', withKiosk = false, access }) {
     this.prefix = prefix;
     this.port = port;
     this.host = host;
     this.withKiosk = withKiosk;
     this.chat = new ChatRelay(prefix);
+    this.access = access;
   }
 
   async start() {
     this.http = createServer((req, res) => { res.writeHead(404).end(); });
-    this.io = new Server(this.http, { cors: { origin: true }, transports: ['websocket', 'polling'] });
+    this.connections = new Set();
+    this.http.on('connection', (connection) => {
+      this.connections.add(connection);
+      connection.once('close', () => this.connections.delete(connection));
+    });
+    this.io = new Server(this.http, { transports: ['websocket', 'polling'] });
+    for (const namespace of this._namespaces())
+      namespace.use(this.access);
     this.io.on('connection', (socket) => this._serve(socket));
     if (this.withKiosk)
       this.io.of(kioskNamespace).on('connection', () => {});
@@ -50,7 +63,13 @@ export class SocketServer {
     return `http://${this.host}:${this.port}`;
   }
 
+  _namespaces() {
+    return [this.io.of('/'), ...(this.withKiosk ? [this.io.of(kioskNamespace)] : [])];
+  }
+
   _serve(socket) {
+    if (socket.data.receiveOnly)
+      return this._serveDisplay(socket);
     const on = (event, handler) => socket.on(`${this.prefix}:${event}`, (body, ack) => {
       const reply = typeof ack === 'function' ? ack : () => {};
       if (typeof body !== 'object' || body === null)
@@ -81,10 +100,22 @@ export class SocketServer {
     });
   }
 
+  // A timer display: in its room, every request refused.
+  _serveDisplay(socket) {
+    socket.join(socket.data.displayRoom);
+    socket.onAny((...args) => {
+      const ack = args.at(-1);
+      if (typeof ack === 'function')
+        ack(failure(receiveOnlyText));
+    });
+  }
+
   _notify(socket, body, reply) {
     const destinations = roomList(body.destinations ?? []);
     if (!destinations || typeof body.socketEvent !== 'string')
       return reply(failure('"destinations" and "socketEvent" are required'));
+    if (reservedEvents.has(body.socketEvent))
+      return reply(failure(`"${body.socketEvent}" is reserved by the server`));
     if (ChatRelay.isChat(body))
       return this.chat.relay(this.io, socket, body, reply, { acknowledgement, failure });
     const sources = Array.isArray(body.sources) ? body.sources : [];
@@ -96,7 +127,7 @@ export class SocketServer {
   // Faults for tests: every connection is cut as a network loss would (not a server-side
   // disconnect, after which clients would not reconnect); the clients reconnect by themselves.
   dropConnections() {
-    for (const namespace of [this.io.of('/'), ...(this.withKiosk ? [this.io.of(kioskNamespace)] : [])])
+    for (const namespace of this._namespaces())
       for (const socket of namespace.sockets.values())
         socket.conn.close();
   }
@@ -110,8 +141,12 @@ export class SocketServer {
     await this.start();
   }
 
+  // Stops as a redeployment does: every connection cut at once, without a server-side disconnect and
+  // without waiting for the clients, which keep trying and find the servers again once they are back.
   async stop() {
-    this.io.disconnectSockets(true);
-    await new Promise((resolve) => this.io.close(() => resolve()));
+    const closed = new Promise((resolve) => this.io.close(() => resolve()));
+    for (const connection of this.connections)
+      connection.destroy();
+    await closed;
   }
 }

@@ -28,8 +28,9 @@ export function timerPage({ timerSocket, prefix }) {
     document.body.classList.toggle('over', state.phase === 1 && state.remaining <= 0);
   };
   const command = (body) => (Array.isArray(body.payload) ? body.payload[0] : body.payload) || {};
-  const socket = io(${JSON.stringify(timerSocket)}, { transports: ['websocket'] });
-  socket.on('connect', () => socket.emit('${prefix}:room:join', { rooms: [room], data: { deviceUUID: 'timer-display' }, sources: ['timer-display'] }, () => {}));
+  // A display has no token: the server admits it from this page's origin, in the room it names,
+  // to receive only.
+  const socket = io(${JSON.stringify(timerSocket)}, { transports: ['websocket'], auth: { room } });
   socket.on('${prefix}:update', (body) => {
     const c = command(body);
     if (Array.isArray(c.presenter)) {

@@ -3,7 +3,7 @@ import { createHash } from 'node:crypto';
 import { request } from 'node:http';
 import { after, before, describe, test } from 'node:test';
 import { start } from '../index.js';
-import { signIn } from '../testing/sign_in.js';
+import { admin as adminRoute, signIn } from '../testing/sign_in.js';
 import { syntheticSha256 } from '../lib/synthetic_objects.js';
 
 // A raw GET: the status, the announced length, the bytes received and how the connection ended.
@@ -40,7 +40,7 @@ describe('download faults, request log, synthetic objects', () => {
   });
   after(async () => { await servers.close(); });
 
-  const admin = async (path, body = {}) => (await fetch(`${servers.info.admin}${path}`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) })).json();
+  const admin = async (path, body = {}) => (await adminRoute(servers.info, path, body)).json();
   const minioForm = () => `${servers.info.objectStore}/DEMO2026M/${file.name}`;
 
   test('sample files are named as uploads, under the event folder, in both address forms', async () => {

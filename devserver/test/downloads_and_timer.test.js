@@ -2,22 +2,23 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { io } from 'socket.io-client';
 import { start } from '../index.js';
-import { signIn } from '../testing/sign_in.js';
+import { accessToken, admin as adminRoute } from '../testing/sign_in.js';
 
 const timerPrefix = 'com.norvake.timer';
 
 describe('sample files, download faults, timer display', () => {
   let servers;
   let fileAddress;
+  let token;
   before(async () => {
     servers = await start({ portBase: 0, autoApprove: true });
-    const { access_token: token } = await (await signIn(servers.info)).json();
+    token = await accessToken(servers.info);
     const sessions = await (await fetch(`${servers.info.api}/api/sessions?eventShortCode=DEMO2026`, { headers: { authorization: `Bearer ${token}` } })).json();
     fileAddress = sessions.data.flatMap((s) => s.populateTopics).flatMap((t) => t.files).find((f) => f.active).fullpath;
   });
   after(async () => { await servers.close(); });
 
-  const admin = (path, body = {}) => fetch(`${servers.info.admin}${path}`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) });
+  const admin = (path, body = {}) => adminRoute(servers.info, path, body);
 
   test('sample files are real files of a few megabytes, in both address forms', async () => {
     const answer = await fetch(fileAddress);
@@ -38,23 +39,23 @@ describe('sample files, download faults, timer display', () => {
     await admin('/downloads', { cutHalfWay: true });
     const cut = await fetch(fileAddress);
     await assert.rejects(cut.arrayBuffer());
-    await admin('/downloads', { slowBytesPerSecond: 1024 * 1024 });
-    const started = Date.now();
-    const slow = await fetch(fileAddress);
-    await slow.arrayBuffer();
-    assert.ok(Date.now() - started >= 2000, 'a 3 MB file at 1 MB/s takes seconds');
+    // Slow downloads still deliver the whole file (their pace is measured in bench/).
+    await admin('/downloads', { slowBytesPerSecond: 8 * 1024 * 1024 });
+    const slow = Buffer.from(await (await fetch(fileAddress)).arrayBuffer());
     await admin('/downloads', {});
-    assert.equal((await fetch(fileAddress)).status, 200);
+    const whole = Buffer.from(await (await fetch(fileAddress)).arrayBuffer());
+    assert.ok(whole.length > 0);
+    assert.deepEqual(slow, whole);
   });
 
   test('a timer command reaches the displays of the room; the display page is served', async () => {
     const page = await (await fetch(servers.info.timerDisplay)).text();
     assert.match(page, /com\.norvake\.timer:update/);
-    const display = io(servers.info.timerSocket, { transports: ['websocket'], forceNew: true });
+    // The display as the page opens it: no token, the page's origin, its room in the handshake.
+    const display = io(servers.info.timerSocket, { transports: ['websocket'], forceNew: true, auth: { room: 'Hall A' }, extraHeaders: { origin: servers.info.api } });
     await new Promise((resolve) => display.once('connect', resolve));
-    await new Promise((resolve) => display.emit(`${timerPrefix}:room:join`, { rooms: ['Hall A'], data: { deviceUUID: 'd' }, sources: ['d'] }, resolve));
     const received = new Promise((resolve) => display.once(`${timerPrefix}:update`, resolve));
-    const hall = io(servers.info.timerSocket, { transports: ['websocket'], forceNew: true });
+    const hall = io(servers.info.timerSocket, { transports: ['websocket'], forceNew: true, extraHeaders: { authorization: `Bearer ${token}` } });
     await new Promise((resolve) => hall.once('connect', resolve));
     const command = { running: true, presenter: [720, 180] };
     await new Promise((resolve) => hall.emit(`${timerPrefix}:notification`, { destinations: ['Hall A'], payload: [command], socketEvent: `${timerPrefix}:update`, sources: ['hall'], tenantCode: null }, resolve));

@@ -2,7 +2,7 @@ import { randomBytes } from 'node:crypto';
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { start } from '../index.js';
-import { base64url, form, signIn } from '../testing/sign_in.js';
+import { admin, base64url, form, signIn } from '../testing/sign_in.js';
 
 function bearer(token) {
   return { headers: { authorization: `Bearer ${token}`, 'x-nv-provider': 'Norvake' } };
@@ -64,14 +64,13 @@ describe('event API and identity provider', () => {
   });
 
   test('tokens that expire at once are refused', async () => {
-    const admin = (body) => fetch(`${servers.info.admin}/token-lifetimes`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) });
-    await admin({ accessTtlSeconds: 1, refreshTtlSeconds: 1 });
+    await admin(servers.info, '/token-lifetimes', { accessTtlSeconds: 1, refreshTtlSeconds: 1 });
     const tokens = await (await signIn(servers.info)).json();
     await new Promise((resolve) => setTimeout(resolve, 2100));
     assert.equal((await fetch(`${servers.info.api}/api/profile`, bearer(tokens.access_token))).status, 401);
     const renewal = await form(servers.info.token, { refresh_token: tokens.refresh_token, grant_type: 'refresh_token', deviceUUID: 'd', client_id: 'stavo-desktop' });
     assert.equal(renewal.status, 400);
-    await admin({ accessTtlSeconds: 900, refreshTtlSeconds: 86400 });
+    await admin(servers.info, '/token-lifetimes', { accessTtlSeconds: 900, refreshTtlSeconds: 86400 });
   });
 
   test('topic writes need a token and persist', async () => {
@@ -86,15 +85,30 @@ describe('event API and identity provider', () => {
     assert.equal(again.data[0].note, 'Changed by the test');
   });
 
+  test('a posted list with anything but records is refused and stores nothing', async () => {
+    const { access_token: token } = await (await signIn(servers.info)).json();
+    const address = `${servers.info.api}/api/registrations`;
+    const count = async () => (await (await fetch(`${address}?eventShortCode=POSTED`, bearer(token))).json()).total;
+    const post = (body) => fetch(address, { method: 'POST', headers: { 'content-type': 'application/json', ...bearer(token).headers }, body: JSON.stringify(body) });
+    for (const body of [[{ eventShortCode: 'POSTED' }, null], [{ eventShortCode: 'POSTED' }, 'text'], [{ eventShortCode: 'POSTED' }, 3], [[{ eventShortCode: 'POSTED' }]], { eventShortCode: 'POSTED' }]) {
+      const answer = await post(body);
+      assert.equal(answer.status, 400, JSON.stringify(body));
+      assert.equal((await answer.json()).message, 'a list of records is expected');
+    }
+    assert.equal(await count(), 0);
+    // Reads of the resource still work, and a list of records is taken.
+    assert.equal((await post([{ eventShortCode: 'POSTED', _id: 'p1' }])).status, 200);
+    assert.equal(await count(), 1);
+  });
+
   test('faults: a 401 once, and error texts in each configured shape', async () => {
     const { access_token: token } = await (await signIn(servers.info)).json();
-    const admin = (path, body) => fetch(`${servers.info.admin}${path}`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) });
-    await admin('/unauthorized-once', {});
+    await admin(servers.info, '/unauthorized-once');
     assert.equal((await fetch(`${servers.info.api}/api/profile`, bearer(token))).status, 401);
     assert.equal((await fetch(`${servers.info.api}/api/profile`, bearer(token))).status, 200);
-    await admin('/fail', { path: '/registrations', status: 500, message: 'Database down' });
+    await admin(servers.info, '/fail', { path: '/registrations', status: 500, message: 'Database down' });
     for (const [style, read] of [['message', (b) => b.message], ['errors', (b) => b.errors.message], ['err', (b) => b.err.message]]) {
-      await admin('/error-style', { path: '/registrations', style });
+      await admin(servers.info, '/error-style', { path: '/registrations', style });
       const answer = await fetch(`${servers.info.api}/api/registrations?eventShortCode=DEMO2026`, bearer(token));
       assert.equal(answer.status, 500);
       assert.equal(read(await answer.json()), 'Database down');

@@ -2,11 +2,12 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { io } from 'socket.io-client';
 import { start } from '../index.js';
+import { accessToken, admin } from '../testing/sign_in.js';
 
 const prefix = 'com.norvake.stavoApp';
 
 async function post(servers, path, body = {}) {
-  const response = await fetch(`${servers.info.admin}/${path}`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) });
+  const response = await admin(servers.info, path, body);
   return { status: response.status, body: await response.json() };
 }
 
@@ -14,8 +15,9 @@ describe('session room routes', () => {
   let servers;
   let hall;
   before(async () => {
-    servers = await start({ portBase: 0 });
-    hall = io(servers.info.mainSocket, { transports: ['websocket'], forceNew: true });
+    servers = await start({ portBase: 0, autoApprove: true });
+    const token = await accessToken(servers.info);
+    hall = io(servers.info.mainSocket, { transports: ['websocket'], forceNew: true, extraHeaders: { authorization: `Bearer ${token}` } });
     await new Promise((resolve) => hall.once('connect', resolve));
     await new Promise((resolve) => hall.emit(`${prefix}:room:join`, { rooms: ['Hall A'], data: null, sources: ['x'] }, resolve));
   });

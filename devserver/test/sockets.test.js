@@ -2,12 +2,14 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { io } from 'socket.io-client';
 import { start } from '../index.js';
+import { accessToken, admin } from '../testing/sign_in.js';
 
 const prefix = 'com.norvake.stavoApp';
 
-// A client link as the program opens one: WebSocket only, requests with acknowledgements.
-async function link(address) {
-  const socket = io(address, { transports: ['websocket'], forceNew: true });
+// A client link as the program opens one: WebSocket only, the access token in its header, requests
+// with acknowledgements.
+async function link(address, token) {
+  const socket = io(address, { transports: ['websocket'], forceNew: true, extraHeaders: { authorization: `Bearer ${token}` } });
   await new Promise((resolve, reject) => { socket.once('connect', resolve); socket.once('connect_error', reject); });
   socket.request = (event, body) => new Promise((resolve) => socket.emit(`${prefix}:${event}`, body, resolve));
   return socket;
@@ -25,9 +27,11 @@ describe('socket servers', () => {
   let hall;
   let otherHall;
   let readyRoom;
+  let token;
   before(async () => {
-    servers = await start({ portBase: 0 });
-    [hall, otherHall, readyRoom] = await Promise.all([1, 2, 3].map(() => link(servers.info.mainSocket)));
+    servers = await start({ portBase: 0, autoApprove: true });
+    token = await accessToken(servers.info);
+    [hall, otherHall, readyRoom] = await Promise.all([1, 2, 3].map(() => link(servers.info.mainSocket, token)));
     for (const [socket, room] of [[hall, 'Hall A'], [otherHall, 'Hall B'], [readyRoom, 'Speaker Ready Room']]) {
       const ack = await socket.request('room:join', { rooms: [room], data: null, sources: ['uuid'] });
       assert.equal(ack.err, null);
@@ -60,25 +64,25 @@ describe('socket servers', () => {
   });
 
   test('chat faults hold back, drop or fail the acknowledgement until cleared', async () => {
-    const admin = (path, body = {}) => fetch(`${servers.info.admin}/${path}`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) });
+    const chatFault = (path, body = {}) => admin(servers.info, path, body);
     const send = (id) => {
       const message = { id, from: 'Speaker Ready Room', content: id, destinations: ['Hall A'], created: 4 };
       return readyRoom.request('notification', { destinations: [], payload: [message], socketEvent: `${prefix}:chat`, sources: ['srr-uuid'], tenantCode: null });
     };
     try {
-      await admin('chat/fault', { fail: true });
+      await chatFault('chat/fault', { fail: true });
       assert.equal((await send('f1')).err.hasError, true);
-      await admin('chat/fault', { drop: true });
+      await chatFault('chat/fault', { drop: true });
       const inHall = nextEvent(hall, `${prefix}:chat`);
       const dropped = await Promise.race([send('f2'), new Promise((resolve) => setTimeout(() => resolve('none'), 400))]);
       assert.equal(dropped, 'none');
       assert.equal((await inHall).payload[0].id, 'f2', 'a dropped acknowledgement still relays the message');
-      await admin('chat/fault', { delayMilliseconds: 300 });
+      await chatFault('chat/fault', { delayMilliseconds: 300 });
       const started = Date.now();
       assert.equal((await send('f3')).data[0].payload[0].id, 'f3');
       assert.ok(Date.now() - started >= 290);
     } finally {
-      await admin('chat/clear-faults');
+      await chatFault('chat/clear-faults');
     }
     assert.equal((await send('f4')).err, null);
   });
@@ -99,16 +103,27 @@ describe('socket servers', () => {
     assert.equal(bad.err.hasError, true);
   });
 
+  test('a notification under a name the server keeps for itself is refused, and the server goes on', async () => {
+    for (const name of ['connect', 'connect_error', 'disconnect', 'disconnecting', 'newListener', 'removeListener']) {
+      const ack = await readyRoom.request('notification', { destinations: ['Hall A'], payload: [{}], socketEvent: name, sources: ['x'], tenantCode: null });
+      assert.equal(ack.err?.hasError, true, name);
+      assert.match(ack.err.message, /reserved/);
+    }
+    const received = nextEvent(hall, `${prefix}:topic:update`);
+    const ack = await readyRoom.request('notification', { destinations: ['Hall A'], payload: [{ id: 't2' }], socketEvent: `${prefix}:topic:update`, sources: ['x'], tenantCode: null });
+    assert.equal(ack.err, null);
+    assert.deepEqual((await received).payload, [{ id: 't2' }]);
+  });
+
   test('a restarted server is found again by its clients', async () => {
     const back = new Promise((resolve) => hall.once('connect', resolve));
-    await fetch(`${servers.info.admin}/sockets/restart`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: '{"downMilliseconds":200}' });
+    await admin(servers.info, '/sockets/restart', { downMilliseconds: 200 });
     await back;
     assert.equal((await hall.request('room:join', { rooms: ['Hall A'], data: null, sources: ['uuid'] })).err, null);
   });
 
   test('the kiosk namespace accepts the panel link', async () => {
-    const panel = io(servers.info.kiosk, { transports: ['websocket'], forceNew: true });
-    await new Promise((resolve, reject) => { panel.once('connect', resolve); panel.once('connect_error', reject); });
+    const panel = await link(servers.info.kiosk, token);
     panel.close();
   });
 });

@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { after, before, beforeEach, describe, test } from 'node:test';
 import { start } from '../index.js';
-import { signIn } from '../testing/sign_in.js';
+import { admin as adminRoute, signIn } from '../testing/sign_in.js';
 
 const awkwardNames = ['S01/01.20260504-093000.with space.pdf', 'S01/02.20260504-093000.a+b=c&d.pdf', 'S01/03.20260504-093000.100%.pdf',
   'S01/04.20260504-093000.#1 ~draft~.pdf', 'S01/05.20260504-093000.say "hi" it\'s (final)!.pdf', 'S01/06.20260504-093000.Präsentation 演示.pdf',
@@ -18,7 +18,7 @@ describe('uploads: pre-signed addresses, topic writes, speaker data and faults',
   beforeEach(async () => { await admin('uploads/clear-faults'); });
 
   const auth = () => ({ authorization: `Bearer ${token}`, 'content-type': 'application/json' });
-  const admin = (path, body = {}) => fetch(`${servers.info.admin}/${path}`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) });
+  const admin = (path, body = {}) => adminRoute(servers.info, path, body);
   const api = async (path, init = {}) => fetch(`${servers.info.api}/api${path}`, { ...init, headers: auth() });
   const addressRequest = (name) => api('/upload-url', { method: 'POST',
     body: JSON.stringify({ additionalData: { name, folderName: 'DEMO2026', contentType: 'application/pdf', operation: 'putObject' }, service: 'com.amazon.aws.s3' }) });

@@ -30,3 +30,15 @@ export async function signIn(info, verifier = base64url(randomBytes(32)), presen
     code: location.searchParams.get('code'), code_verifier: presentedVerifier });
 }
 
+
+// A valid access token of the administrator (the servers run with --auto-approve).
+export async function accessToken(info) {
+  return (await (await signIn(info)).json()).access_token;
+}
+
+// POSTs `body` to an administrator route ("/sockets/drop", ...) with the token of the ready line.
+export function admin(info, path, body = {}) {
+  return fetch(`${info.admin}/${path.replace(/^\//, '')}`, {
+    method: 'POST', headers: { 'content-type': 'application/json', authorization: `Bearer ${info.adminToken}` }, body: JSON.stringify(body),
+  });
+}

@@ -1,11 +1,37 @@
 #include "socket_helper.h"
 
 #include "nv_event_bus/event_bus.h"
+#include "nv_exception/message_exception.h"
 #include "nv_exception/nv_exception.h"
 
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcSocketHelper, "SocketHelper")
+
+namespace {
+
+// The headers of one connection attempt (see SocketHelper::tokenSource).
+QCoro::Task<SocketIoClient::Headers> authorizationHeaders(std::function<QCoro::Task<QString>()> tokenSource, QString tokenType)
+{
+    for (int asked = 1;; ++asked) {
+        try {
+            const auto token = co_await tokenSource();
+            co_return SocketIoClient::Headers{{"authorization", (tokenType + QLatin1Char(' ') + token).toUtf8()}};
+        } catch (const ExceptionNotLogin &) {
+            co_return SocketIoClient::Headers();
+        } catch (const ExceptionTokenExpired &) {
+            if (asked == 2)
+                throw;
+        }
+    }
+}
+
+QCoro::Task<SocketIoClient::Headers> noHeaders()
+{
+    co_return SocketIoClient::Headers();
+}
+
+} // namespace
 
 SocketHelper::SocketHelper(DeviceUUIDSource deviceUUIDSource)
     : _deviceUUIDSource(std::move(deviceUUIDSource))
@@ -50,21 +76,21 @@ QCoro::Task<> SocketHelper::initSocket(QString key, std::optional<QString> event
                 if (callback)
                     callback(value);
             });
-            co_await _createSocket();
+            _createSocket();
             qCInfo(lcSocketHelper).noquote() << QStringLiteral("create socket: ") + url.value_or(QString()) + QLatin1Char(' ') + eventNamespace.value_or(QString());
         }
     }
     connect();
+    co_return;
 }
 
-QCoro::Task<> SocketHelper::_createSocket()
+void SocketHelper::_createSocket()
 {
-    std::optional<QString> token;
-    if (tokenSource)
-        token = co_await tokenSource();
     SocketIoClient::Options options;
-    if (token)
-        options.extraHeaders.append({"authorization", (tokenType + QLatin1Char(' ') + *token).toUtf8()});
+    // Asked while the link, and so this helper, exists; the answer is awaited on copies.
+    options.headerSource = [this] {
+        return tokenSource ? authorizationHeaders(tokenSource, tokenType) : noHeaders();
+    };
     socket = std::make_unique<SocketIoClient>(QUrl(url.value_or(QString())), options);
     _setDefaultListeners();
 }

@@ -55,6 +55,9 @@ public:
     SocketHandlers onConnectErrorHandlers;
     std::unique_ptr<SocketIoClient> socket;
     QStringList joinedRooms;
+    // The access token sent as "authorization" (`tokenType`, a space, the token), asked anew at every
+    // connection and reconnection. ExceptionNotLogin: sent without one (the server refuses the link);
+    // ExceptionTokenExpired: asked once more; any other failure fails that attempt, which is retried.
     std::function<QCoro::Task<QString>()> tokenSource;
     QString tokenType = QStringLiteral("Bearer");
 
@@ -80,7 +83,7 @@ public:
     QString eventName(const QString &event) const;
 
 private:
-    QCoro::Task<> _createSocket();
+    void _createSocket();
     void _setDefaultListeners();
     void _ackHandler(const Json &value, const std::function<void(const SocketApiResponse &)> &handler, const QString &logName,
                      const std::function<void(const SocketApiResponse &)> &beforeAckHandler = {});

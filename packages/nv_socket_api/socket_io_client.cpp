@@ -1,5 +1,7 @@
 #include "socket_io_client.h"
 
+#include "nv_exception/nv_exception.h"
+
 #include <QNetworkRequest>
 #include <QUrlQuery>
 
@@ -55,12 +57,47 @@ SocketIoClient::~SocketIoClient()
 void SocketIoClient::open()
 {
     _wanted = true;
-    if (_webSocket.state() != QAbstractSocket::UnconnectedState || _reconnection.isActive())
+    if (_webSocket.state() != QAbstractSocket::UnconnectedState || _reconnection.isActive() || _preparing)
         return;
     _openTransport();
 }
 
 void SocketIoClient::_openTransport()
+{
+    if (!_wanted || _preparing)
+        return;
+    ++_attempt;
+    if (!_options.headerSource) {
+        _openWebSocket({});
+        return;
+    }
+    _preparing = true;
+    _openWithHeaderSource(QPointer(this), _attempt);
+}
+
+QCoro::Task<> SocketIoClient::_openWithHeaderSource(QPointer<SocketIoClient> self, quint64 attempt)
+{
+    // A copy: the client may go while the source is answering.
+    const auto source = self->_options.headerSource;
+    Headers headers;
+    std::optional<QString> failure;
+    try {
+        headers = co_await source();
+    } catch (...) {
+        failure = exceptionText(std::current_exception());
+    }
+    if (!self || self->_attempt != attempt)
+        co_return;
+    self->_preparing = false;
+    if (failure) {
+        Q_EMIT self->connectError(*failure);
+        self->_scheduleReconnect();
+        co_return;
+    }
+    self->_openWebSocket(headers);
+}
+
+void SocketIoClient::_openWebSocket(const Headers &headers)
 {
     if (!_wanted)
         return;
@@ -70,7 +107,7 @@ void SocketIoClient::_openTransport()
     url.setPath(QStringLiteral("/socket.io/"));
     url.setQuery(QStringLiteral("EIO=4&transport=websocket"));
     QNetworkRequest request(url);
-    for (const auto &[name, value] : _options.extraHeaders)
+    for (const auto &[name, value] : _options.extraHeaders + headers)
         request.setRawHeader(name, value);
     _webSocket.open(request);
 }
@@ -199,6 +236,8 @@ void SocketIoClient::_send(const QString &socketPacket)
 void SocketIoClient::close()
 {
     _wanted = false;
+    ++_attempt; // a header answer still to come opens nothing
+    _preparing = false;
     _reconnection.stop();
     _sendBuffer.clear();
     _bufferedAckIds.clear();

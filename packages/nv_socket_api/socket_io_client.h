@@ -6,9 +6,14 @@
 #include <QHash>
 #include <QSet>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <QWebSocket>
+
+#ifndef Q_MOC_RUN
+#include <QCoro/QCoroTask>
+#endif
 
 #include <functional>
 #include <map>
@@ -24,10 +29,15 @@ class SocketIoClient : public QObject {
 public:
     using Listener = std::function<void(const Json &value)>;
     using Acknowledgement = std::function<void(const Json &value)>;
+    using Headers = QList<std::pair<QByteArray, QByteArray>>;
 
     struct Options {
-        QList<std::pair<QByteArray, QByteArray>> extraHeaders;
+        Headers extraHeaders;
         ReconnectionBackoff::Random random;
+        // Asked before every connection attempt, the first and each reconnection; its headers go
+        // with that attempt after `extraHeaders` (a credential that may have been renewed since).
+        // A failure fails the attempt: connectError, and the next one after the backoff.
+        std::function<QCoro::Task<Headers>()> headerSource;
     };
 
     explicit SocketIoClient(QUrl address, Options options = {}, QObject *parent = nullptr);
@@ -61,6 +71,10 @@ Q_SIGNALS:
 
 private:
     void _openTransport();
+    void _openWebSocket(const Headers &headers);
+    // Opens the transport once the header source has answered, unless the client has gone, been
+    // closed or started another attempt meanwhile.
+    static QCoro::Task<> _openWithHeaderSource(QPointer<SocketIoClient> self, quint64 attempt);
     void _onText(const QString &text);
     void _onEngineOpen(const Json &handshake);
     void _onSocketPacket(QStringView packet);
@@ -83,6 +97,8 @@ private:
     bool _transportOpen = false;
     bool _connected = false;
     bool _dropping = false;    // closing the transport on purpose
+    bool _preparing = false;   // waiting for the header source
+    quint64 _attempt = 0;      // counts attempts and closings: a late header answer is for an old one
     QStringList _sendBuffer;   // packets asked for while not connected
     QSet<qint64> _bufferedAckIds; // their acknowledgement ids
     QString _id;

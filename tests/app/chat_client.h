@@ -10,6 +10,7 @@
 #include "nv_docstore_client/docstore_client.h"
 #include "nv_event_bus/event_bus.h"
 #include "nv_socket_api/socket_helper.h"
+#include "support/dev_servers.h"
 #include "support/run_task.h"
 #include "ui/chat_room/chat_room_view_mdl.h"
 
@@ -56,8 +57,8 @@ struct ChatClient {
     QHash<QString, int> arrivals;
     EventBus::Subscription counting;
 
-    // `venue` none: the Speaker Ready Room. Without `address` the client has no link.
-    ChatClient(std::optional<QString> address, std::optional<SessionVenue> venue, QList<SessionVenue> rooms,
+    // `venue` none: the Speaker Ready Room. Without `server` the client has no link.
+    ChatClient(std::optional<DevServers::Link> server, std::optional<SessionVenue> venue, QList<SessionVenue> rooms,
                std::shared_ptr<const Stavo> stavo = {}, std::chrono::milliseconds deliveryTimeout = std::chrono::seconds(10))
     {
         const auto device = uuid;
@@ -74,15 +75,16 @@ struct ChatClient {
             for (const auto &chat : message.chats)
                 ++arrivals[chat.id.value_or(QString())];
         });
-        if (!address)
+        if (!server)
             return;
+        link->tokenSource = server->tokenSource;
         // The server forgets the rooms with the connection: the room is joined on every connection.
         SocketHelper::InitOptions options;
         options.onConnect = [this](const Json &) {
             link->joinedRooms.clear();
             link->roomJoin({model->selfRoomName()});
         };
-        runTask(link->initSocket(QStringLiteral("chatClient"), QStringLiteral("com.norvake.stavoApp"), *address, std::move(options)));
+        runTask(link->initSocket(QStringLiteral("chatClient"), QStringLiteral("com.norvake.stavoApp"), server->address, std::move(options)));
         const auto received = helper;
         link->on(QStringLiteral("chat"), [received](const Json &value) { received->processChat(value); });
     }

@@ -55,9 +55,10 @@ struct TimerDisplay {
     SocketHelper link{[] { return std::optional<QString>(QStringLiteral("display")); }};
     QList<std::pair<QString, Json>> received;
 
-    TimerDisplay(const QString &address, const QString &room)
+    TimerDisplay(const DevServers::Link &server, const QString &room)
     {
-        runTask(link.initSocket(QStringLiteral("display"), QStringLiteral("com.norvake.timer"), address, {}));
+        link.tokenSource = server.tokenSource;
+        runTask(link.initSocket(QStringLiteral("display"), QStringLiteral("com.norvake.timer"), server.address, {}));
         for (const auto event : {"update", "blink"}) {
             const auto name = QString::fromLatin1(event);
             link.on(name, [this, name](const Json &value) { received.append({name, value}); });
@@ -86,6 +87,7 @@ class TestSessionPage : public QObject {
             .launcher = locate<BrowserPlugin>(),
             .programmeStore = locate<ProgrammeStore>(),
             .chatService = locate<DocstoreClient<Chat, ChatQuery>>(),
+            .accessTokens = locate<AuthHelper>(),
         };
     }
 
@@ -426,8 +428,8 @@ private Q_SLOTS:
         const auto model = room.started();
         chooseHallASession(*model);
         QTRY_COMPARE(model->timerSocket()->joinedRooms, QStringList{QStringLiteral("Hall A")});
-        TimerDisplay hall(_servers->address("timerSocket"), QStringLiteral("Hall A"));
-        TimerDisplay otherHall(_servers->address("timerSocket"), QStringLiteral("Hall B"));
+        TimerDisplay hall(_servers->link("timerSocket"), QStringLiteral("Hall A"));
+        TimerDisplay otherHall(_servers->link("timerSocket"), QStringLiteral("Hall B"));
         QTRY_VERIFY_WITH_TIMEOUT(hall.joined() && otherHall.joined(), linkWaitMs);
 
         const QHash<QString, std::function<void()>> buttons{
@@ -458,7 +460,7 @@ private Q_SLOTS:
         const auto model = room.started();
         chooseHallASession(*model);
         QTRY_COMPARE(model->timerSocket()->joinedRooms, QStringList{QStringLiteral("Hall A")});
-        TimerDisplay hall(_servers->address("timerSocket"), QStringLiteral("Hall A"));
+        TimerDisplay hall(_servers->link("timerSocket"), QStringLiteral("Hall A"));
         QTRY_VERIFY_WITH_TIMEOUT(hall.joined(), linkWaitMs);
 
         // The timer link is lost; "Start" is refused with a message, and is not sent later.

@@ -3,6 +3,7 @@
 
 #include "core/models/event_registration.h"
 #include "core/utilities/auth_helper.h"
+#include "core/utilities/header_helper.h"
 #include "core/utilities/root_layout_page_helper.h"
 #include "core/utilities/event_take_up.h"
 #include "core/utilities/stavo_helper.h"
@@ -86,6 +87,14 @@ class TestTopBar : public QObject {
 
     std::unique_ptr<DevServers> _servers;
 
+    // Signed in with a token of the servers, as a finished sign-in leaves it.
+    void signIn(AppRegistry &registry)
+    {
+        const auto token = _servers->accessToken();
+        registry.host.secureStorage->values.insert(WindowsOAuthHelper::accessTokenKey, token);
+        locate<AuthHelper>()->setAccessToken(token);
+    }
+
     // The sample event chosen, as the login screen leaves it.
     void chooseEvent()
     {
@@ -134,12 +143,11 @@ private Q_SLOTS:
         QVERIFY(bar->title()->text().startsWith(QStringLiteral("Stavo v.")));
         saveScreenshot(bar, QStringLiteral("top_bar_no_event"));
 
-        // Event chosen, signed out: "Event ID" and settings; the main link connects: green.
+        // Event chosen, signed out: "Event ID" and settings; the servers refuse a link without a token.
         chooseEvent();
-        QTRY_VERIFY_WITH_TIMEOUT(status->text().startsWith(QStringLiteral("EventID: DEMO2026, Server: ") + _servers->address("mainSocket")), 10000);
-        QCOMPARE(menuNames(*bar), (QStringList{QStringLiteral("eventIdMenu"), QStringLiteral("settingsMenu")}));
-        QCOMPARE(bar->statusBar()->palette().color(QPalette::Window), NvStatusColors::bar(NvStatus::NORMAL));
-        QVERIFY(status->text().contains(QStringLiteral(", Engine: com.amazon.aws.s3, Folder: DEMO2026, UUID: ")));
+        QTRY_COMPARE(menuNames(*bar), signedOutMenu);
+        QTRY_VERIFY_WITH_TIMEOUT(status->text().startsWith(QStringLiteral("Failed to connect server ") + _servers->address("mainSocket")), 10000);
+        QCOMPARE(bar->statusBar()->palette().color(QPalette::Window), NvStatusColors::bar(NvStatus::ABNOMAL));
         QCOMPARE(registry.host.hotKeys->registeredCount(), 0);
         saveScreenshot(bar, QStringLiteral("top_bar_signed_out"));
 
@@ -155,7 +163,10 @@ private Q_SLOTS:
         QCOMPARE(bar->displayName()->text(), locate<EventRegistration>()->getDisplayName());
         QVERIFY(!bar->displayName()->text().isEmpty());
         QTRY_COMPARE(registry.host.hotKeys->registeredCount(), 2);
-        QTRY_VERIFY(status->text().startsWith(QStringLiteral("EventID: ")));
+        // The main link, with the operator's token, connects: green.
+        QTRY_VERIFY_WITH_TIMEOUT(status->text().startsWith(QStringLiteral("EventID: DEMO2026, Server: ") + _servers->address("mainSocket")), 10000);
+        QCOMPARE(bar->statusBar()->palette().color(QPalette::Window), NvStatusColors::bar(NvStatus::NORMAL));
+        QVERIFY(status->text().contains(QStringLiteral(", Engine: com.amazon.aws.s3, Folder: DEMO2026, UUID: ")));
         saveScreenshot(bar, QStringLiteral("top_bar_signed_in"));
 
         // The hot keys and the menu switch pages.
@@ -230,19 +241,19 @@ private Q_SLOTS:
         QTRY_COMPARE(status->text(), QStringLiteral("Please input eventID to use"));
         QTRY_VERIFY(homeContent<LoginPage>(root));
 
-        // An event taken up: the link opens with its address and the bar names it.
+        // An event taken up: the link opens with its address, and the servers refuse it without a token.
         runTask(locate<AppConfigService>()->setEventId(QStringLiteral("DEMO2026")));
         runTask(locate<EventTakeUp>()->takeUp(_servers->address("api") + QStringLiteral("/config/DEMO2026")), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(status->text().startsWith(QStringLiteral("EventID: DEMO2026, Server: ") + _servers->address("mainSocket")), 10000);
-        QVERIFY(status->text().contains(QStringLiteral(", Engine: com.amazon.aws.s3, Folder: DEMO2026, UUID: ")));
+        QTRY_VERIFY_WITH_TIMEOUT(status->text().startsWith(QStringLiteral("Failed to connect server ") + _servers->address("mainSocket")), 10000);
         QCOMPARE(menuNames(*bar), signedOutMenu);
 
-        // Signed in: the full menu and the feature page with the event's welcome.
-        locate<AuthHelper>()->setAccessToken(QStringLiteral("token"));
+        // Signed in: the full menu, the feature page with the event's welcome, the link connected.
+        signIn(registry);
         QTRY_COMPARE(menuNames(*bar), signedInMenu);
         QTRY_VERIFY(homeContent<FeaturePage>(root));
         QTRY_COMPARE(homeContent<FeaturePage>(root)->text(), QStringLiteral("Welcome to DEMO2026"));
-        QTRY_VERIFY_WITH_TIMEOUT(status->text().startsWith(QStringLiteral("EventID: DEMO2026, ")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(status->text().startsWith(QStringLiteral("EventID: DEMO2026, Server: ") + _servers->address("mainSocket")), 10000);
+        QVERIFY(status->text().contains(QStringLiteral(", Engine: com.amazon.aws.s3, Folder: DEMO2026, UUID: ")));
 
         // Another configuration for the event: the welcome and the status bar follow.
         runTask(locate<EventTakeUp>()->takeUp(_servers->address("api") + QStringLiteral("/config/DEMO2026M")), 10000);
@@ -286,7 +297,8 @@ private Q_SLOTS:
                                   10000);
         QCOMPARE(bar.statusBar()->palette().color(QPalette::Window), NvStatusColors::bar(NvStatus::ABNOMAL));
 
-        // Green again once the link connects.
+        // Green again once the link connects, signed in.
+        signIn(registry);
         runTask(locate<EventTakeUp>()->takeUp(_servers->address("api") + QStringLiteral("/config/DEMO2026")), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(status->text().startsWith(QStringLiteral("EventID: DEMO2026, Server: ") + _servers->address("mainSocket")), 10000);
         QCOMPARE(bar.statusBar()->palette().color(QPalette::Window), NvStatusColors::bar(NvStatus::NORMAL));
@@ -325,6 +337,33 @@ private Q_SLOTS:
         QTRY_VERIFY(menuButton(*bar, QStringLiteral("refreshMenu")));
         menuButton(*bar, QStringLiteral("refreshMenu"))->click();
         QTRY_COMPARE_WITH_TIMEOUT(homeContent<FeaturePage>(root)->text(), QStringLiteral("Welcome to DEMO2026M"), 10000);
+    }
+
+    void mainLinkPresentsTheOperatorsTokenRenewedWhenExpired()
+    {
+        AppRegistry registry;
+        chooseEvent();
+        const auto link = locate<SocketHelper>();
+        auto &stored = registry.host.secureStorage->values;
+
+        // Signed out: sent without a token, refused.
+        auto opening = HeaderHelper::initSocketAndStatusBar();
+        QVERIFY(link->socket);
+        QStringList refusals;
+        SocketHelper::addHandler(link->onConnectErrorHandlers, QStringLiteral("test"),
+                                 [&refusals](const Json &error) { refusals << QString::fromStdString(error.get<std::string>()); });
+        QTRY_COMPARE(refusals.size(), 1);
+        QVERIFY2(refusals.first().contains(QStringLiteral("an access token is required")), qPrintable(refusals.first()));
+
+        // Signed in with an access token that has expired: renewed, and the link connects with it.
+        const auto expiredPart = QByteArray(R"({"sub":"admin","exp":1})").toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+        const auto expired = QStringLiteral("eyJhbGciOiJIUzI1NiJ9.") + QString::fromLatin1(expiredPart) + QStringLiteral(".c2ln");
+        stored.insert(WindowsOAuthHelper::accessTokenKey, expired);
+        stored.insert(WindowsOAuthHelper::refreshTokenKey, QString::fromStdString(_servers->signIn()["refresh_token"].get<std::string>()));
+        opening = HeaderHelper::initSocketAndStatusBar();
+        QTRY_VERIFY_WITH_TIMEOUT(link->socket->isConnected(), 10000);
+        QVERIFY(stored.value(WindowsOAuthHelper::accessTokenKey) != expired);
+        link->dispose();
     }
 
     void refreshIsDisabledWithoutAConfigurationAddress()

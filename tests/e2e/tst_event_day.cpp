@@ -493,9 +493,7 @@ private Q_SLOTS:
         }
 
         QNetworkAccessManager http;
-        QNetworkRequest request(QUrl(_servers->address("admin") + QStringLiteral("/sockets/restart")));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        std::unique_ptr<QNetworkReply> restart(http.post(request, QByteArrayLiteral("{\"downMilliseconds\": 12000, \"server\": \"main\"}")));
+        std::unique_ptr<QNetworkReply> restart(http.post(_servers->adminRequest("sockets/restart"), QByteArrayLiteral("{\"downMilliseconds\": 12000, \"server\": \"main\"}")));
         QTRY_VERIFY_WITH_TIMEOUT(_servers->admin("sockets/rooms").value("main", Json::object()).empty(), 5000);
 
         const auto upload = writeUpload(QStringLiteral("Arrhythmia case 2 (v3, while cut off).pdf"), 1024 * 1024);

@@ -1,21 +1,30 @@
 // The link's vocabulary against the real socket.io server of the development servers.
 
+#include "nv_exception/message_exception.h"
 #include "nv_network_client/network_client.h"
 #include "nv_socket_api/socket_helper.h"
 #include "support/dev_servers.h"
 #include "support/run_task.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
 const QString prefix = QStringLiteral("com.norvake.stavoApp");
+// The administrator's access token: the servers admit links with one only.
+QString accessToken;
 
+QCoro::Task<QString> testToken()
+{
+    co_return QString(accessToken); // a copy: GCC 12 would move the variable out
+}
 
 // A link of the main server, connected; its device UUID is `device`.
 std::unique_ptr<SocketHelper> connectedLink(const QString &address, std::optional<QString> device, QStringList *events = nullptr)
 {
     auto link = std::make_unique<SocketHelper>([device] { return device; });
+    link->tokenSource = testToken;
     SocketHelper::InitOptions options;
     options.onConnect = [events](const Json &) { if (events) *events << QStringLiteral("connect"); };
     options.onDisconnect = [events](const Json &reason) {
@@ -42,6 +51,7 @@ private Q_SLOTS:
     {
         _servers = std::make_unique<DevServers>();
         QVERIFY2(_servers->ready(), "the development servers did not start");
+        accessToken = _servers->accessToken();
     }
     void cleanupTestCase() { _servers.reset(); }
 
@@ -155,6 +165,7 @@ private Q_SLOTS:
         // An acknowledgement that is not an object reaches no handler (the test server echoes the
         // payload of requests under "<prefix>:echo:").
         auto echo = std::make_unique<SocketHelper>([] { return std::optional<QString>(); });
+        echo->tokenSource = testToken;
         runTask(echo->initSocket(QStringLiteral("echo"), prefix + QStringLiteral(":echo"), address(), {}));
         QTRY_VERIFY(echo->socket->isConnected());
         int handled = 0;
@@ -231,6 +242,110 @@ private Q_SLOTS:
         other->notification(payload);
         QTRY_COMPARE(updates.size(), 2);
         QCOMPARE(updates, (QList<Json>{Json::array({1}), Json::array({2})}));
+    }
+
+    void tokenIsAskedAtEveryConnection()
+    {
+        // The first token is revoked once the link is up: only a token asked anew brings it back.
+        const QStringList tokens{_servers->accessToken(), QString::fromStdString(_servers->signIn()["access_token"].get<std::string>())};
+        QStringList handed;
+        auto link = std::make_unique<SocketHelper>([] { return std::optional<QString>(QStringLiteral("d")); });
+        link->tokenSource = [&handed, tokens]() -> QCoro::Task<QString> {
+            handed << tokens.value(handed.size(), tokens.last());
+            co_return QString(handed.last());
+        };
+        int connects = 0;
+        SocketHelper::InitOptions options;
+        options.onConnect = [&connects](const Json &) { ++connects; };
+        runTask(link->initSocket(QStringLiteral("test"), prefix, address(), options));
+        QTRY_COMPARE(connects, 1);
+        QCOMPARE(handed, QStringList{tokens.first()});
+
+        _servers->revoke(tokens.first());
+        _servers->admin("sockets/drop");
+        QTRY_COMPARE_WITH_TIMEOUT(connects, 2, 10000);
+        QCOMPARE(handed, tokens);
+        link->dispose();
+        accessToken = tokens.last();
+    }
+
+    void tokenSourceFailures_data()
+    {
+        QTest::addColumn<QStringList>("answers"); // what the source does at each call: token, expired, signedOut, fails
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<QStringList>("errors"); // texts the connection errors contain
+        QTest::newRow("signed out: sent without, refused") << QStringList{QStringLiteral("signedOut")} << false << QStringList{QStringLiteral("an access token is required")};
+        QTest::newRow("expired: asked once more") << QStringList{QStringLiteral("expired"), QStringLiteral("token")} << true << QStringList{};
+        QTest::newRow("failed: the attempt fails and is made again") << QStringList{QStringLiteral("fails"), QStringLiteral("token")} << true
+                                                                    << QStringList{QStringLiteral("MessageException: renewal failed")};
+        QTest::newRow("expired twice: likewise") << QStringList{QStringLiteral("expired"), QStringLiteral("expired"), QStringLiteral("token")} << true << QStringList{QStringLiteral("MessageException: ")};
+        QTest::newRow("not a valid token: refused") << QStringList{QStringLiteral("garbage")} << false << QStringList{QStringLiteral("invalid access token")};
+    }
+
+    void tokenSourceFailures()
+    {
+        QFETCH(QStringList, answers);
+        QFETCH(bool, connected);
+        QFETCH(QStringList, errors);
+        int asked = 0;
+        auto link = std::make_unique<SocketHelper>([] { return std::optional<QString>(); });
+        link->tokenSource = [&asked, answers]() -> QCoro::Task<QString> {
+            const auto answer = answers.value(asked++, answers.last());
+            if (answer == QLatin1String("expired"))
+                throw ExceptionTokenExpired();
+            if (answer == QLatin1String("signedOut"))
+                throw ExceptionNotLogin();
+            if (answer == QLatin1String("fails"))
+                throw ExceptionOAuthRenew(QStringLiteral("renewal failed"));
+            co_return QString(answer == QLatin1String("token") ? accessToken : answer);
+        };
+        QStringList seen;
+        SocketHelper::addHandler(link->onConnectErrorHandlers, QStringLiteral("seen"),
+                                 [&seen](const Json &error) { seen << QString::fromStdString(error.get<std::string>()); });
+        int connects = 0;
+        SocketHelper::InitOptions options;
+        options.onConnect = [&connects](const Json &) { ++connects; };
+        runTask(link->initSocket(QStringLiteral("test"), prefix, address(), options));
+        if (connected) {
+            QTRY_COMPARE_WITH_TIMEOUT(connects, 1, 10000);
+            QCOMPARE(asked, answers.size());
+        } else {
+            QTRY_COMPARE(seen.size(), errors.size());
+        }
+        QCOMPARE(seen.size(), errors.size());
+        for (int i = 0; i < errors.size(); ++i)
+            QVERIFY2(seen[i].contains(errors[i]), qPrintable(seen[i]));
+        QCOMPARE(link->socket->isConnected(), connected);
+        link->dispose();
+    }
+
+    void comesBackAfterTheServersAreStoppedAndStarted()
+    {
+        // Servers of their own, to come back on the same ports with the same signing key.
+        QTemporaryDir folder;
+        DevServers servers({QStringLiteral("--port-base"), QString::number(DevServers::freePortBase()), QStringLiteral("--key-file"),
+                            folder.filePath(QStringLiteral("signing.key"))});
+        QVERIFY(servers.ready());
+        const auto token = servers.accessToken();
+        QStringList events;
+        auto link = std::make_unique<SocketHelper>([] { return std::optional<QString>(QStringLiteral("d")); });
+        link->tokenSource = [token]() -> QCoro::Task<QString> { co_return QString(token); };
+        SocketHelper::InitOptions options;
+        options.onConnect = [&events](const Json &) { events << QStringLiteral("connect"); };
+        options.onDisconnect = [&events](const Json &reason) { events << QString::fromStdString(reason.get<std::string>()); };
+        runTask(link->initSocket(QStringLiteral("test"), prefix, servers.address("mainSocket"), options));
+        QTRY_COMPARE(events, QStringList{QStringLiteral("connect")});
+
+        servers.stop();
+        QTRY_COMPARE(events.size(), 2);
+        QCOMPARE(events.last(), QStringLiteral("transport close")); // cut, not disconnected by the server
+        servers.start();
+        QVERIFY(servers.ready());
+        QTRY_COMPARE_WITH_TIMEOUT(events.size(), 3, 15000);
+        QCOMPARE(events.last(), QStringLiteral("connect"));
+        link->roomJoin({QStringLiteral("Hall A")});
+        QTRY_COMPARE(link->joinedRooms, QStringList{QStringLiteral("Hall A")});
+        link->dispose();
     }
 };
 

@@ -73,6 +73,8 @@ class TestSocketIoClient : public QObject {
     std::unique_ptr<DevServers> _servers;
 
     QUrl mainSocket() const { return QUrl(_servers->address("mainSocket")); }
+    // The servers admit links with an access token only.
+    SocketIoClient::Options signedIn(ReconnectionBackoff::Random random = {}) { return {_servers->authorization(), std::move(random), {}}; }
 
 private Q_SLOTS:
     void initTestCase()
@@ -104,8 +106,8 @@ private Q_SLOTS:
 
     void requestsAreAcknowledgedAndNotificationsRelayed()
     {
-        SocketIoClient sender(mainSocket());
-        SocketIoClient receiver(mainSocket());
+        SocketIoClient sender(mainSocket(), signedIn());
+        SocketIoClient receiver(mainSocket(), signedIn());
         QSignalSpy senderUp(&sender, &SocketIoClient::connected);
         sender.open();
         receiver.open();
@@ -141,10 +143,10 @@ private Q_SLOTS:
 
     void namespaceOfTheAddressPath()
     {
-        SocketIoClient kiosk(QUrl(_servers->address("kiosk")));
+        SocketIoClient kiosk(QUrl(_servers->address("kiosk")), signedIn());
         kiosk.open();
         QTRY_VERIFY(kiosk.isConnected());
-        SocketIoClient unknown(QUrl(_servers->address("mainSocket") + QStringLiteral("/no-such-namespace")));
+        SocketIoClient unknown(QUrl(_servers->address("mainSocket") + QStringLiteral("/no-such-namespace")), signedIn());
         QSignalSpy refused(&unknown, &SocketIoClient::connectError);
         unknown.open();
         QTRY_COMPARE(refused.size(), 1);
@@ -154,7 +156,7 @@ private Q_SLOTS:
     void silentServerIsLostAndServerDisconnectIsFinal()
     {
         ScriptedPeer peer;
-        SocketIoClient client(peer.url(), {{}, [] { return 0.0; }});
+        SocketIoClient client(peer.url(), {{}, [] { return 0.0; }, {}});
         QSignalSpy down(&client, &SocketIoClient::disconnected);
         client.open();
         QTRY_VERIFY(client.isConnected());
@@ -177,7 +179,7 @@ private Q_SLOTS:
 
     void reconnectsAfterCutAndRestart()
     {
-        SocketIoClient client(mainSocket(), {{}, [] { return 0.0; }});
+        SocketIoClient client(mainSocket(), signedIn([] { return 0.0; }));
         QSignalSpy up(&client, &SocketIoClient::connected);
         QSignalSpy down(&client, &SocketIoClient::disconnected);
         client.open();

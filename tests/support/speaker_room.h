@@ -51,6 +51,7 @@ struct SpeakerRoom {
     bool joinHall(DevServers &servers, const QString &venue)
     {
         hall = std::make_unique<SocketHelper>([] { return std::optional<QString>(QStringLiteral("hall-pc")); });
+        hall->tokenSource = servers.tokenSource();
         runTask(hall->initSocket(QStringLiteral("hall"), QStringLiteral("com.norvake.stavoApp"), servers.address("mainSocket"), {}), 10000);
         hall->on(QStringLiteral("topic:update"), [this](const Json &value) { hallUpdates << value; });
         hall->roomJoin({venue});

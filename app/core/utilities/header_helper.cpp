@@ -1,11 +1,13 @@
 #include "header_helper.h"
 
+#include "auth_helper.h"
 #include "base_and_locator/locator.h"
 #include "chat_helper.h"
 #include "core/models/stavo.h"
 #include "i18n/i18n.h"
 #include "nv_app_config/app_config_service.h"
 #include "nv_event_bus/event_bus.h"
+#include "nv_network_client/fresh_access_token.h"
 #include "nv_socket_api/socket_helper.h"
 #include "nv_status_bar/nv_status_bar_helper.h"
 
@@ -14,7 +16,6 @@
 Q_LOGGING_CATEGORY(lcHeader, "headerHelper.initSocketAndStatusBar")
 
 namespace {
-
 
 void closeMainLink(SocketHelper &link)
 {
@@ -65,6 +66,8 @@ QCoro::Task<> HeaderHelper::initSocketAndStatusBar()
     options.onError = [](const Json &) { setStatus(NvStatus::ABNOMAL, message(false)); };
     // A failed attempt is shown as a lost link is: the bar must not stay green.
     options.onConnectError = [](const Json &) { setStatus(NvStatus::ABNOMAL, message(false)); };
+    // Asked at every connection attempt, of the sign-in current at that moment.
+    link->tokenSource = freshAccessTokens(locate<AuthHelper>());
     co_await link->initSocket(QStringLiteral("SocketStatusHeaderViewMdl"), eventNamespace, socketUrl, std::move(options));
     link->off(QStringLiteral("chat"));
     const auto chats = locate<ChatHelper>();

@@ -11,6 +11,7 @@
 #include "nv_async/unawaited.h"
 #include "nv_event_bus/event_bus.h"
 #include "nv_exception/nv_exception.h"
+#include "nv_network_client/fresh_access_token.h"
 #include "nv_socket_api/socket_helper.h"
 #include "plugin_api/host_plugins.h"
 #include "ui/chat_room/chat_room_view_mdl.h"
@@ -71,6 +72,8 @@ SessionPageViewMdl::SessionPageViewMdl(Services services)
     childModels.push_back(_chat);
     _timerSocket = std::make_shared<SocketHelper>(device);
     _panelSocket = std::make_shared<SocketHelper>(device);
+    for (const auto &link : {_timerSocket, _panelSocket})
+        link->tokenSource = freshAccessTokens(_services.accessTokens);
     _countdownTimer.setInterval(1000);
     connect(&_countdownTimer, &QTimer::timeout, this, [this] {
         --_countdown;

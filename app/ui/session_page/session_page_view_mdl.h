@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 
+class AccessTokenSource;
 class AppConfigService;
 class BrowserPlugin;
 class ChatRoomViewMdl;
@@ -70,6 +71,8 @@ public:
         std::shared_ptr<PermissionPlugin> permissions;
         // The "chat" store.
         std::shared_ptr<Repo<Chat, ChatQuery>> chatService;
+        // The operator's sign-in: the timer and panel links present its access token.
+        std::shared_ptr<AccessTokenSource> accessTokens;
     };
 
     explicit SessionPageViewMdl(Services services);
