@@ -27,7 +27,7 @@ DownloadFileHelper::DownloadFileHelper(std::shared_ptr<AppConfigService> appConf
     _diskThread->setObjectName(QStringLiteral("downloads disk"));
     _disk->moveToThread(_diskThread.get());
     _diskThread->start();
-    const auto root = _appConfig->readText(QStringLiteral("_applicationDocumentsDirectoryPath"));
+    const auto root = _appConfig->documentsPath();
     if (!root.isEmpty())
         _rootPath = root;
 }
@@ -296,7 +296,7 @@ void DownloadFileHelper::update()
     const auto stavo = _stavo ? _stavo() : nullptr;
     if (!stavo || !stavo->id)
         return;
-    const auto root = _appConfig->readText(QStringLiteral("_applicationDocumentsDirectoryPath"));
+    const auto root = _appConfig->documentsPath();
     _rootPath = root.isEmpty() ? std::nullopt : std::optional(root);
     setFileUrl();
 }
