@@ -6,6 +6,7 @@
 #include "core/utilities/download_file_helper.h"
 #include "core/utilities/event_take_up.h"
 #include "core/utilities/fetch_stavo.h"
+#include "core/utilities/mime_helper.h"
 #include "core/utilities/session_downloads.h"
 #include "core/utilities/stavo_helper.h"
 #include "nv_app_config/app_config_service.h"
@@ -53,6 +54,7 @@ QByteArray storedSha256(const SessionFile &file)
 std::shared_ptr<DownloadFileHelper> impatientHelper()
 {
     auto helper = std::make_shared<DownloadFileHelper>(locate<AppConfigService>(), [] { return std::shared_ptr<const Stavo>(locate<Stavo>()); },
+                                                       [] { return std::shared_ptr<const MimeResolver>(locate<MimeResolver>()); },
                                                        locate<BrowserPlugin>(), 500ms);
     Locator::instance().unregister<DownloadFileHelper>();
     Locator::instance().registerSingleton<DownloadFileHelper>(helper);
@@ -424,10 +426,18 @@ private Q_SLOTS:
         runTask(locate<DownloadFileHelper>()->removeAllDownloadingFiles());
     }
 
+    // The event lists its accepted types as extensions or as media types: both open the same files.
+    void playOpensTheCopyAndRefusesPrograms_data()
+    {
+        QTest::addColumn<QString>("eventId");
+        QTest::newRow("extensions") << QStringLiteral("DEMO2026");
+        QTest::newRow("media types") << QStringLiteral("DEMO2026-TYPES");
+    }
     void playOpensTheCopyAndRefusesPrograms()
     {
+        QFETCH(QString, eventId);
         AppRegistry registry;
-        chooseEvent(QStringLiteral("DEMO2026"));
+        chooseEvent(eventId);
         const auto helper = locate<DownloadFileHelper>();
         SessionDownloads downloads(helper, locate<EventBus>());
         auto file = sampleFile(QStringLiteral("DEMO2026"));

@@ -3,6 +3,7 @@
 #include "core/models/stavo.h"
 #include "download_path_rules.h"
 #include "file_open_policy.h"
+#include "mime_helper.h"
 #include "nv_app_config/app_config_service.h"
 #include "plugin_api/host_plugins.h"
 
@@ -14,10 +15,11 @@
 
 Q_LOGGING_CATEGORY(lcDownloadFileHelper, "DownloadFileHelper")
 
-DownloadFileHelper::DownloadFileHelper(std::shared_ptr<AppConfigService> appConfig, StavoSource stavo,
+DownloadFileHelper::DownloadFileHelper(std::shared_ptr<AppConfigService> appConfig, StavoSource stavo, MimeSource mime,
                                        std::shared_ptr<BrowserPlugin> launcher, std::chrono::milliseconds inactivity)
     : _appConfig(std::move(appConfig))
     , _stavo(std::move(stavo))
+    , _mime(std::move(mime))
     , _launcher(std::move(launcher))
     , _inactivity(inactivity)
     , _http(std::make_shared<QNetworkAccessManager>())
@@ -233,12 +235,15 @@ QCoro::Task<> DownloadFileHelper::reviewFile(SessionFile file, DownloadProgress 
     auto self = shared_from_this();
     const auto stavo = _stavo ? _stavo() : nullptr;
     const auto accepted = stavo && stavo->storage ? stavo->storage->allowFileTypes : QStringList();
+    auto types = _mime ? _mime() : nullptr;
+    if (!types)
+        types = std::make_shared<const MimeResolver>();
     // Refused by name before anything is fetched, and by content before it is opened.
-    FileOpenPolicy::check(getFileSavePath(file), accepted);
+    FileOpenPolicy::check(getFileSavePath(file), accepted, *types);
     DownloadCallbacks callbacks{std::move(onReceiveEvent), {}, {}};
     co_await downloadFile(file, std::move(callbacks));
     const auto savePath = getFileSavePath(file);
-    FileOpenPolicy::check(savePath, accepted);
+    FileOpenPolicy::check(savePath, accepted, *types);
     co_await openFile(savePath);
 }
 

@@ -15,6 +15,7 @@
 
 class AppConfigService;
 class BrowserPlugin;
+class MimeResolver;
 class QNetworkAccessManager;
 class QThread;
 struct Stavo;
@@ -50,11 +51,13 @@ public:
     static inline const QString downloadingPrefix = QStringLiteral("downloading_");
 
     using StavoSource = std::function<std::shared_ptr<const Stavo>()>;
+    using MimeSource = std::function<std::shared_ptr<const MimeResolver>()>;
 
     // `stavo` gives the registered event configuration (its storage settings and accepted file
-    // types); `launcher` opens finished copies with the system's default application.
-    DownloadFileHelper(std::shared_ptr<AppConfigService> appConfig, StavoSource stavo, std::shared_ptr<BrowserPlugin> launcher,
-                       std::chrono::milliseconds inactivity = inactivityTimeout);
+    // types), `mime` the registered media-type resolver that judges those types as uploads do;
+    // `launcher` opens finished copies with the system's default application.
+    DownloadFileHelper(std::shared_ptr<AppConfigService> appConfig, StavoSource stavo, MimeSource mime,
+                       std::shared_ptr<BrowserPlugin> launcher, std::chrono::milliseconds inactivity = inactivityTimeout);
     ~DownloadFileHelper();
 
     const std::optional<QString> &rootPath() const { return _rootPath; }
@@ -115,6 +118,7 @@ private:
 
     std::shared_ptr<AppConfigService> _appConfig;
     StavoSource _stavo;
+    MimeSource _mime;
     std::shared_ptr<BrowserPlugin> _launcher;
     std::chrono::milliseconds _inactivity;
     std::shared_ptr<QNetworkAccessManager> _http;
