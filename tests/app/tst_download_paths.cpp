@@ -118,6 +118,22 @@ private Q_SLOTS:
             QCOMPARE(failureOf([&] { session.getFileSavePath(); }), QStringLiteral("invalid file name"));
     }
 
+    // Such a file would pass for the partial copy of another one, and every clean-up deletes it.
+    void partialCopyNamesAreRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("in a session folder") << QStringLiteral("S01/downloading_03.20240501-093000.talk.pptx");
+        QTest::newRow("without folder") << QStringLiteral("downloading_talk.pdf");
+        QTest::newRow("in capitals") << QStringLiteral("S01/DOWNLOADING_talk.pdf");
+    }
+    void partialCopyNamesAreRefused()
+    {
+        QFETCH(QString, name);
+        AppRegistry registry;
+        auto file = named(name);
+        QCOMPARE(failureOf([&] { locate<DownloadFileHelper>()->getFileSavePath(file); }), QStringLiteral("invalid file name"));
+    }
+
     void unusualButHarmlessNamesAreKept_data()
     {
         QTest::addColumn<QString>("name");
@@ -126,6 +142,8 @@ private Q_SLOTS:
         QTest::newRow("device name as a prefix") << QStringLiteral("S01/CONSOLE.pdf");
         QTest::newRow("non-Latin") << QStringLiteral("S01/演講.pptx");
         QTest::newRow("folder named like a reserved one, deeper") << QStringLiteral("S01/image_cache/logo.png");
+        QTest::newRow("folder named like a partial copy") << QStringLiteral("downloading_S01/talk.pdf");
+        QTest::newRow("partial prefix inside the name") << QStringLiteral("S01/01.x.downloading_talk.pdf");
     }
     void unusualButHarmlessNamesAreKept()
     {

@@ -53,7 +53,12 @@ QString DownloadFileHelper::getFileSavePath(SessionFile &file) const
     const auto root = _requireRoot("invalid file helper");
     if (!file.name || file.name->isEmpty())
         throw NvException(QStringLiteral("invalid file name"));
-    const auto path = DownloadPathRules::pathUnderDownloadRoot(root, DownloadPathRules::checkedSegments(*file.name));
+    const auto segments = DownloadPathRules::checkedSegments(*file.name);
+    // A name spelled like a partial copy would be taken for another file's download and deleted
+    // by every clean-up.
+    if (segments.last().startsWith(downloadingPrefix, Qt::CaseInsensitive))
+        throw NvException(QStringLiteral("invalid file name"));
+    const auto path = DownloadPathRules::pathUnderDownloadRoot(root, segments);
     file.savePath = path;
     return path;
 }

@@ -66,7 +66,8 @@ public:
     DownloadStatusTable &statuses() { return _statuses; }
 
     // The finished copy's path, also stored in the file's savePath. Fails with "invalid file
-    // helper" without a root and "invalid file name" for a missing or unsafe name.
+    // helper" without a root and "invalid file name" for a missing or unsafe name, or one whose
+    // last segment begins with downloadingPrefix.
     QString getFileSavePath(SessionFile &file) const;
     // The partial copy's path for a finished copy's path.
     QString getDownloadingSavePath(const QString &path) const;
