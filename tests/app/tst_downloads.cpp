@@ -374,6 +374,47 @@ private Q_SLOTS:
         QCOMPARE(helper->downloadingCount(), 0);
     }
 
+    // A request that joins a running transfer shows how far it is, not "Downloading 0% of 0.00MB".
+    void aJoiningRequestStartsFromTheTransfersProgress()
+    {
+        AppRegistry registry;
+        chooseEvent(QStringLiteral("DEMO2026"));
+        const auto helper = locate<DownloadFileHelper>();
+        const auto bus = locate<EventBus>();
+        auto file = sampleFile(QStringLiteral("DEMO2026"));
+        const auto tag = SessionDownloads::downloadTag(file);
+        // The stalled answer sends a first part and then holds the transfer where it is.
+        _servers->admin("objects/fault", {{"key", keyOf(file)}, {"fault", {{"stall", true}}}});
+        qint64 received = 0;
+        qint64 total = 0;
+        DownloadCallbacks first;
+        first.progress = [&](qint64 bytes, qint64 length) {
+            received = bytes;
+            total = length;
+        };
+        auto transfer = helper->downloadFile(file, first);
+        QTRY_VERIFY_WITH_TIMEOUT(received > 0, transferWaitMs);
+        QVERIFY(total > received);
+
+        auto view = std::make_shared<DownloadStatusViewMdl>();
+        view->init(bus, {tag});
+        PopulateTopic topic;
+        topic.files = {file};
+        SessionDownloads downloads(helper, bus);
+        runTask(downloads._downloadTopicFiles(topic));
+        QTRY_VERIFY(view->getDownloadStatus(tag)->status.has_value());
+        const auto shown = *view->getDownloadStatus(tag);
+        QCOMPARE(shown.status, std::optional(FileStatus::downloading));
+        QCOMPARE(shown.receivedBytes, received);
+        QCOMPARE(shown.totalDownloadBytes, total);
+        QCOMPARE(shown.downloadingProgress, static_cast<double>(received) / static_cast<double>(total) * 100.0);
+        QCOMPARE(helper->downloadingCount(), 1);
+
+        _servers->admin("objects/clear-faults"); // ends the stalled answer: the transfer fails
+        QTRY_COMPARE_WITH_TIMEOUT(view->getDownloadStatus(tag)->status, std::optional(FileStatus::notDownload), transferWaitMs);
+        QCOMPARE(helper->downloadingCount(), 0);
+    }
+
     void partialCopyOfAKilledProcessIsRemovedAtTheNextStart()
     {
         AppRegistry registry;

@@ -130,6 +130,7 @@ QCoro::Task<> DownloadFileHelper::downloadFile(SessionFile file, DownloadCallbac
     std::weak_ptr<RunningTransfer> weakRunning = running;
     DownloadProgress progress = [weakRunning](qint64 received, qint64 total) {
         if (const auto transfer = weakRunning.lock()) {
+            transfer->progress = std::pair(received, total);
             const auto listeners = transfer->listeners;
             for (const auto &listener : listeners)
                 listener(received, total);
@@ -158,8 +159,12 @@ QCoro::Task<> DownloadFileHelper::downloadFile(SessionFile file, DownloadCallbac
 
 QCoro::Task<> DownloadFileHelper::_join(std::shared_ptr<RunningTransfer> running, DownloadCallbacks callbacks)
 {
-    if (callbacks.progress)
+    if (callbacks.progress) {
         running->listeners.push_back(callbacks.progress);
+        // The joiner starts where the transfer is, not from nothing.
+        if (running->progress)
+            callbacks.progress(running->progress->first, running->progress->second);
+    }
     if (callbacks.onDownloadingStart)
         callbacks.onDownloadingStart();
     std::exception_ptr failure;

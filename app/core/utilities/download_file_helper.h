@@ -110,6 +110,8 @@ private:
     struct RunningTransfer {
         Completion<bool> done;
         std::vector<DownloadProgress> listeners;
+        // The last progress report, handed to a request that joins later.
+        std::optional<std::pair<qint64, qint64>> progress;
     };
 
     QString _requireRoot(const char *message) const;
