@@ -245,6 +245,35 @@ private Q_SLOTS:
         QCOMPARE(fileSha256(copy), storedSha256(file));
     }
 
+    // A copy counts as downloaded only once its bytes are on the disk. Here the partial copy is a
+    // link to a device that takes every byte, keeps none and cannot be synced: as a copy lost in
+    // a power cut would be, it must not become the finished copy.
+    void aCopyThatCannotBeSyncedIsNotKept()
+    {
+        if (!QFileInfo(QStringLiteral("/dev/null")).exists())
+            QSKIP("no /dev/null here");
+        AppRegistry registry;
+        chooseEvent(QStringLiteral("DEMO2026"));
+        const auto helper = locate<DownloadFileHelper>();
+        auto file = sampleFile(QStringLiteral("DEMO2026"));
+        const auto copy = helper->getFileSavePath(file);
+        const auto partial = helper->getDownloadingSavePath(copy);
+        QVERIFY(QDir().mkpath(QFileInfo(partial).path()));
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), partial));
+
+        DownloadCallbacks callbacks;
+        QString failure;
+        try {
+            runTask(helper->downloadFile(file, callbacks), transferWaitMs);
+        } catch (const NvException &e) {
+            failure = e.message();
+        }
+        QVERIFY2(failure.startsWith(QStringLiteral("cannot sync")), qPrintable(failure));
+        QVERIFY(!QFileInfo(copy).exists() && !QFileInfo(copy).isSymLink());
+        QVERIFY(!QFileInfo(partial).exists() && !QFileInfo(partial).isSymLink());
+        QCOMPARE(helper->downloadingCount(), 0);
+    }
+
     void withoutLengthTheProgressStaysAtNothingUntilTheEnd()
     {
         AppRegistry registry;

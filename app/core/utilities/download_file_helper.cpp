@@ -5,8 +5,10 @@
 #include "file_open_policy.h"
 #include "mime_helper.h"
 #include "nv_app_config/app_config_service.h"
+#include "nv_docstore_client/durable_file.h"
 #include "plugin_api/host_plugins.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
@@ -139,7 +141,7 @@ QCoro::Task<> DownloadFileHelper::downloadFile(SessionFile file, DownloadCallbac
     std::exception_ptr failure;
     try {
         co_await _fetch(file, target, std::move(progress));
-        _onFileDownloadSuccess(target, savePath);
+        co_await _onFileDownloadSuccess(target, savePath);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -231,13 +233,39 @@ QString DownloadFileHelper::fixDownloadUrl(const QString &url, const SessionFile
     return minio->_host() + QLatin1Char('/') + segments.join(QLatin1Char('/'));
 }
 
-void DownloadFileHelper::_onFileDownloadSuccess(const QString &partial, const QString &finished)
+QCoro::Task<> DownloadFileHelper::_onFileDownloadSuccess(QString partial, QString finished)
 {
     qCDebug(lcDownloadFileHelper).noquote() << QStringLiteral("Download Successfully: ") + finished;
-    if (!QFile::rename(partial, finished)) {
-        QFile::remove(partial);
-        throw NvException(QStringLiteral("cannot rename %1 to %2").arg(partial, finished));
-    }
+    // The copy's data is on the disk already (FileSink::finish); the rename is made durable too.
+    auto done = std::make_shared<Completion<bool>>();
+    std::function<void()> step = [partial, finished, done] {
+        std::optional<QString> failure;
+        try {
+            durable::replaceFile(partial, finished);
+        } catch (const NvException &e) {
+            failure = e.message();
+            QFile::remove(partial);
+        }
+        if (!failure) {
+            try {
+                durable::syncDirectory(QFileInfo(finished).absolutePath());
+            } catch (const NvException &e) {
+                // The copy is whole: at worst a power cut takes the rename back and it is fetched again.
+                qCWarning(lcDownloadFileHelper).noquote() << e.message();
+            }
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [done, failure] {
+                if (failure)
+                    done->completeError(std::make_exception_ptr(NvException(*failure)));
+                else
+                    done->complete(true);
+            },
+            Qt::QueuedConnection);
+    };
+    QMetaObject::invokeMethod(_disk, std::move(step), Qt::QueuedConnection);
+    co_await *done;
 }
 
 QCoro::Task<> DownloadFileHelper::reviewFile(SessionFile file, DownloadProgress onReceiveEvent)

@@ -41,7 +41,8 @@ struct DownloadCallbacks {
 // while it is being fetched at the same place with "downloading_" before the last segment. Object
 // names come from the server: every segment is checked before it becomes a path (see
 // DownloadPathRules). One transfer runs per target path; a second request for a file that is being
-// fetched joins the running transfer. The copy is renamed into place only once it is complete.
+// fetched joins the running transfer, starting from its progress. The copy is renamed into place
+// only once it is complete and on the disk.
 //
 // The status of every download tag is kept in one table (statuses()), which answers the
 // download-status views' questions on the event bus.
@@ -117,7 +118,8 @@ private:
     QString _requireRoot(const char *message) const;
     QCoro::Task<> _join(std::shared_ptr<RunningTransfer> running, DownloadCallbacks callbacks);
     QCoro::Task<> _fetch(SessionFile file, QString target, DownloadProgress progress);
-    void _onFileDownloadSuccess(const QString &partial, const QString &finished);
+    // Renames the complete partial copy into place and syncs its folder, on the disk thread.
+    QCoro::Task<> _onFileDownloadSuccess(QString partial, QString finished);
 
     std::shared_ptr<AppConfigService> _appConfig;
     StavoSource _stavo;
