@@ -74,6 +74,7 @@ QCoro::Task<> setupLocator()
     // 4 (the event configuration is registered next: it is looked up when needed)
     co_await setup<DownloadFileHelper>([] {
         return std::make_shared<DownloadFileHelper>(locate<AppConfigService>(), [] { return std::shared_ptr<const Stavo>(locate<Stavo>()); },
+                                                    [] { return std::shared_ptr<const MimeResolver>(locate<MimeResolver>()); },
                                                     locate<BrowserPlugin>());
     });
     // 5

@@ -8,6 +8,7 @@
 #include "core/utilities/download_file_helper.h"
 #include "core/utilities/download_path_rules.h"
 #include "core/utilities/file_open_policy.h"
+#include "core/utilities/mime_helper.h"
 #include "nv_app_config/app_config_service.h"
 #include "nv_event_bus/event_bus.h"
 #include "support/app_registry.h"
@@ -117,6 +118,22 @@ private Q_SLOTS:
             QCOMPARE(failureOf([&] { session.getFileSavePath(); }), QStringLiteral("invalid file name"));
     }
 
+    // Such a file would pass for the partial copy of another one, and every clean-up deletes it.
+    void partialCopyNamesAreRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("in a session folder") << QStringLiteral("S01/downloading_03.20240501-093000.talk.pptx");
+        QTest::newRow("without folder") << QStringLiteral("downloading_talk.pdf");
+        QTest::newRow("in capitals") << QStringLiteral("S01/DOWNLOADING_talk.pdf");
+    }
+    void partialCopyNamesAreRefused()
+    {
+        QFETCH(QString, name);
+        AppRegistry registry;
+        auto file = named(name);
+        QCOMPARE(failureOf([&] { locate<DownloadFileHelper>()->getFileSavePath(file); }), QStringLiteral("invalid file name"));
+    }
+
     void unusualButHarmlessNamesAreKept_data()
     {
         QTest::addColumn<QString>("name");
@@ -125,6 +142,8 @@ private Q_SLOTS:
         QTest::newRow("device name as a prefix") << QStringLiteral("S01/CONSOLE.pdf");
         QTest::newRow("non-Latin") << QStringLiteral("S01/演講.pptx");
         QTest::newRow("folder named like a reserved one, deeper") << QStringLiteral("S01/image_cache/logo.png");
+        QTest::newRow("folder named like a partial copy") << QStringLiteral("downloading_S01/talk.pdf");
+        QTest::newRow("partial prefix inside the name") << QStringLiteral("S01/01.x.downloading_talk.pdf");
     }
     void unusualButHarmlessNamesAreKept()
     {
@@ -208,10 +227,21 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("accepted");
         QTest::addColumn<bool>("opened");
         const QStringList event{QStringLiteral("pdf"), QStringLiteral("pptx"), QStringLiteral("mp4")};
+        // The same types as an event may list them: media types, as the upload check reads them.
+        const QStringList mediaTypes{QStringLiteral("application/pdf"),
+                                     QStringLiteral("application/vnd.openxmlformats-officedocument.presentationml.presentation"),
+                                     QStringLiteral("video/mp4")};
         QTest::newRow("pdf, accepted") << QStringLiteral("talk.pdf") << event << true;
         QTest::newRow("PPTX in capitals") << QStringLiteral("TALK.PPTX") << event << true;
+        QTest::newRow("extension with its dot") << QStringLiteral("talk.pdf") << QStringList{QStringLiteral(".pdf")} << true;
         QTest::newRow("no list accepts documents") << QStringLiteral("talk.docx") << QStringList() << true;
         QTest::newRow("outside the list") << QStringLiteral("talk.docx") << event << false;
+        QTest::newRow("media type, pdf") << QStringLiteral("talk.pdf") << mediaTypes << true;
+        QTest::newRow("media type, PPTX in capitals") << QStringLiteral("TALK.PPTX") << mediaTypes << true;
+        QTest::newRow("media type, mp4") << QStringLiteral("clip.mp4") << mediaTypes << true;
+        QTest::newRow("media type, outside the list") << QStringLiteral("talk.docx") << mediaTypes << false;
+        QTest::newRow("media type, no extension") << QStringLiteral("README") << mediaTypes << false;
+        QTest::newRow("both forms") << QStringLiteral("clip.mp4") << QStringList{QStringLiteral("pdf"), QStringLiteral("video/mp4")} << true;
         QTest::newRow("exe") << QStringLiteral("talk.exe") << QStringList() << false;
         QTest::newRow("double extension") << QStringLiteral("talk.pdf.exe") << QStringList() << false;
         QTest::newRow("batch") << QStringLiteral("run.BAT") << QStringList() << false;
@@ -227,7 +257,8 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QStringList, accepted);
         QFETCH(bool, opened);
-        QCOMPARE(failureOf([&] { FileOpenPolicy::check(QStringLiteral("/nowhere/") + name, accepted); }).isEmpty(), opened);
+        const MimeResolver types;
+        QCOMPARE(failureOf([&] { FileOpenPolicy::check(QStringLiteral("/nowhere/") + name, accepted, types); }).isEmpty(), opened);
     }
 
     void aProgramNamedLikeADocumentIsNotOpened()
@@ -238,7 +269,7 @@ private Q_SLOTS:
         QVERIFY(program.open(QIODevice::WriteOnly));
         program.write(QByteArray("#!/bin/sh\necho owned\n"));
         program.close();
-        QVERIFY(!failureOf([&] { FileOpenPolicy::check(path, {}); }).isEmpty());
+        QVERIFY(!failureOf([&] { FileOpenPolicy::check(path, {}, MimeResolver()); }).isEmpty());
     }
 
     void progressRepliesComeAtCheckpoints()

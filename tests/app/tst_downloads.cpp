@@ -6,6 +6,7 @@
 #include "core/utilities/download_file_helper.h"
 #include "core/utilities/event_take_up.h"
 #include "core/utilities/fetch_stavo.h"
+#include "core/utilities/mime_helper.h"
 #include "core/utilities/session_downloads.h"
 #include "core/utilities/stavo_helper.h"
 #include "nv_app_config/app_config_service.h"
@@ -53,6 +54,7 @@ QByteArray storedSha256(const SessionFile &file)
 std::shared_ptr<DownloadFileHelper> impatientHelper()
 {
     auto helper = std::make_shared<DownloadFileHelper>(locate<AppConfigService>(), [] { return std::shared_ptr<const Stavo>(locate<Stavo>()); },
+                                                       [] { return std::shared_ptr<const MimeResolver>(locate<MimeResolver>()); },
                                                        locate<BrowserPlugin>(), 500ms);
     Locator::instance().unregister<DownloadFileHelper>();
     Locator::instance().registerSingleton<DownloadFileHelper>(helper);
@@ -243,6 +245,35 @@ private Q_SLOTS:
         QCOMPARE(fileSha256(copy), storedSha256(file));
     }
 
+    // A copy counts as downloaded only once its bytes are on the disk. Here the partial copy is a
+    // link to a device that takes every byte, keeps none and cannot be synced: as a copy lost in
+    // a power cut would be, it must not become the finished copy.
+    void aCopyThatCannotBeSyncedIsNotKept()
+    {
+        if (!QFileInfo(QStringLiteral("/dev/null")).exists())
+            QSKIP("no /dev/null here");
+        AppRegistry registry;
+        chooseEvent(QStringLiteral("DEMO2026"));
+        const auto helper = locate<DownloadFileHelper>();
+        auto file = sampleFile(QStringLiteral("DEMO2026"));
+        const auto copy = helper->getFileSavePath(file);
+        const auto partial = helper->getDownloadingSavePath(copy);
+        QVERIFY(QDir().mkpath(QFileInfo(partial).path()));
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), partial));
+
+        DownloadCallbacks callbacks;
+        QString failure;
+        try {
+            runTask(helper->downloadFile(file, callbacks), transferWaitMs);
+        } catch (const NvException &e) {
+            failure = e.message();
+        }
+        QVERIFY2(failure.startsWith(QStringLiteral("cannot sync")), qPrintable(failure));
+        QVERIFY(!QFileInfo(copy).exists() && !QFileInfo(copy).isSymLink());
+        QVERIFY(!QFileInfo(partial).exists() && !QFileInfo(partial).isSymLink());
+        QCOMPARE(helper->downloadingCount(), 0);
+    }
+
     void withoutLengthTheProgressStaysAtNothingUntilTheEnd()
     {
         AppRegistry registry;
@@ -372,6 +403,47 @@ private Q_SLOTS:
         QCOMPARE(helper->downloadingCount(), 0);
     }
 
+    // A request that joins a running transfer shows how far it is, not "Downloading 0% of 0.00MB".
+    void aJoiningRequestStartsFromTheTransfersProgress()
+    {
+        AppRegistry registry;
+        chooseEvent(QStringLiteral("DEMO2026"));
+        const auto helper = locate<DownloadFileHelper>();
+        const auto bus = locate<EventBus>();
+        auto file = sampleFile(QStringLiteral("DEMO2026"));
+        const auto tag = SessionDownloads::downloadTag(file);
+        // The stalled answer sends a first part and then holds the transfer where it is.
+        _servers->admin("objects/fault", {{"key", keyOf(file)}, {"fault", {{"stall", true}}}});
+        qint64 received = 0;
+        qint64 total = 0;
+        DownloadCallbacks first;
+        first.progress = [&](qint64 bytes, qint64 length) {
+            received = bytes;
+            total = length;
+        };
+        auto transfer = helper->downloadFile(file, first);
+        QTRY_VERIFY_WITH_TIMEOUT(received > 0, transferWaitMs);
+        QVERIFY(total > received);
+
+        auto view = std::make_shared<DownloadStatusViewMdl>();
+        view->init(bus, {tag});
+        PopulateTopic topic;
+        topic.files = {file};
+        SessionDownloads downloads(helper, bus);
+        runTask(downloads._downloadTopicFiles(topic));
+        QTRY_VERIFY(view->getDownloadStatus(tag)->status.has_value());
+        const auto shown = *view->getDownloadStatus(tag);
+        QCOMPARE(shown.status, std::optional(FileStatus::downloading));
+        QCOMPARE(shown.receivedBytes, received);
+        QCOMPARE(shown.totalDownloadBytes, total);
+        QCOMPARE(shown.downloadingProgress, static_cast<double>(received) / static_cast<double>(total) * 100.0);
+        QCOMPARE(helper->downloadingCount(), 1);
+
+        _servers->admin("objects/clear-faults"); // ends the stalled answer: the transfer fails
+        QTRY_COMPARE_WITH_TIMEOUT(view->getDownloadStatus(tag)->status, std::optional(FileStatus::notDownload), transferWaitMs);
+        QCOMPARE(helper->downloadingCount(), 0);
+    }
+
     void partialCopyOfAKilledProcessIsRemovedAtTheNextStart()
     {
         AppRegistry registry;
@@ -424,10 +496,18 @@ private Q_SLOTS:
         runTask(locate<DownloadFileHelper>()->removeAllDownloadingFiles());
     }
 
+    // The event lists its accepted types as extensions or as media types: both open the same files.
+    void playOpensTheCopyAndRefusesPrograms_data()
+    {
+        QTest::addColumn<QString>("eventId");
+        QTest::newRow("extensions") << QStringLiteral("DEMO2026");
+        QTest::newRow("media types") << QStringLiteral("DEMO2026-TYPES");
+    }
     void playOpensTheCopyAndRefusesPrograms()
     {
+        QFETCH(QString, eventId);
         AppRegistry registry;
-        chooseEvent(QStringLiteral("DEMO2026"));
+        chooseEvent(eventId);
         const auto helper = locate<DownloadFileHelper>();
         SessionDownloads downloads(helper, locate<EventBus>());
         auto file = sampleFile(QStringLiteral("DEMO2026"));

@@ -1,4 +1,5 @@
 #include "core/utilities/auth_helper.h"
+#include "core/utilities/path_helper.h"
 #include "locator/setup_oauth_helper.h"
 #include "nv_app_config/app_config_service.h"
 #include "support/app_registry.h"
@@ -125,6 +126,24 @@ private Q_SLOTS:
         QVERIFY(!downloads.exists(QStringLiteral("S03")));
         QVERIFY(downloads.exists(QStringLiteral("S02")));
         QVERIFY(downloads.exists(QStringLiteral("loose.txt")));
+    }
+
+    // "Switch Congress" forgets the event's downloads, not the program's image cache and installer.
+    void clearFileKeepsTheProgramsOwnFolders()
+    {
+        AppRegistry registry;
+        const QStringList kept{QDir(PathHelper::imageCachePath()).filePath(QStringLiteral("logo.png")),
+                               QDir(PathHelper::instllPackagePath()).filePath(QStringLiteral("stavo_install.exe"))};
+        const auto downloaded = PathHelper::filePath(QStringLiteral("S01/01.x.talk.pdf"));
+        for (const auto &path : kept + QStringList{downloaded}) {
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        locate<LoginPageViewMdl>()->clearFile();
+        for (const auto &path : kept)
+            QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+        QVERIFY(!QFileInfo::exists(QFileInfo(downloaded).path()));
     }
 };
 

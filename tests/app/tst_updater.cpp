@@ -79,7 +79,7 @@ private Q_SLOTS:
                                          << QStringLiteral("Not started: the program is not signed by the publisher");
         QTest::newRow("expired chain") << QStringLiteral("expired.exe")
                                        << QStringLiteral("Not started: the publisher's certificate chain is not valid: certificate has expired");
-        QTest::newRow("404") << QStringLiteral("missing.exe") << QStringLiteral("Download failed: ");
+        QTest::newRow("404") << QStringLiteral("missing.exe") << QStringLiteral("Download failed: the server answered with status 404");
         QTest::newRow("cut half way") << QStringLiteral("cut.exe") << QStringLiteral("Download failed: ");
         QTest::newRow("no announced length") << QStringLiteral("chunked.exe")
                                              << QStringLiteral("Download failed: the server did not announce the installer's length");

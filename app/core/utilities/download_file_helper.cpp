@@ -3,9 +3,12 @@
 #include "core/models/stavo.h"
 #include "download_path_rules.h"
 #include "file_open_policy.h"
+#include "mime_helper.h"
 #include "nv_app_config/app_config_service.h"
+#include "nv_docstore_client/durable_file.h"
 #include "plugin_api/host_plugins.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
@@ -14,10 +17,11 @@
 
 Q_LOGGING_CATEGORY(lcDownloadFileHelper, "DownloadFileHelper")
 
-DownloadFileHelper::DownloadFileHelper(std::shared_ptr<AppConfigService> appConfig, StavoSource stavo,
+DownloadFileHelper::DownloadFileHelper(std::shared_ptr<AppConfigService> appConfig, StavoSource stavo, MimeSource mime,
                                        std::shared_ptr<BrowserPlugin> launcher, std::chrono::milliseconds inactivity)
     : _appConfig(std::move(appConfig))
     , _stavo(std::move(stavo))
+    , _mime(std::move(mime))
     , _launcher(std::move(launcher))
     , _inactivity(inactivity)
     , _http(std::make_shared<QNetworkAccessManager>())
@@ -27,7 +31,7 @@ DownloadFileHelper::DownloadFileHelper(std::shared_ptr<AppConfigService> appConf
     _diskThread->setObjectName(QStringLiteral("downloads disk"));
     _disk->moveToThread(_diskThread.get());
     _diskThread->start();
-    const auto root = _appConfig->readText(QStringLiteral("_applicationDocumentsDirectoryPath"));
+    const auto root = _appConfig->documentsPath();
     if (!root.isEmpty())
         _rootPath = root;
 }
@@ -51,7 +55,12 @@ QString DownloadFileHelper::getFileSavePath(SessionFile &file) const
     const auto root = _requireRoot("invalid file helper");
     if (!file.name || file.name->isEmpty())
         throw NvException(QStringLiteral("invalid file name"));
-    const auto path = DownloadPathRules::pathUnderDownloadRoot(root, DownloadPathRules::checkedSegments(*file.name));
+    const auto segments = DownloadPathRules::checkedSegments(*file.name);
+    // A name spelled like a partial copy would be taken for another file's download and deleted
+    // by every clean-up.
+    if (segments.last().startsWith(downloadingPrefix, Qt::CaseInsensitive))
+        throw NvException(QStringLiteral("invalid file name"));
+    const auto path = DownloadPathRules::pathUnderDownloadRoot(root, segments);
     file.savePath = path;
     return path;
 }
@@ -123,6 +132,7 @@ QCoro::Task<> DownloadFileHelper::downloadFile(SessionFile file, DownloadCallbac
     std::weak_ptr<RunningTransfer> weakRunning = running;
     DownloadProgress progress = [weakRunning](qint64 received, qint64 total) {
         if (const auto transfer = weakRunning.lock()) {
+            transfer->progress = std::pair(received, total);
             const auto listeners = transfer->listeners;
             for (const auto &listener : listeners)
                 listener(received, total);
@@ -131,7 +141,7 @@ QCoro::Task<> DownloadFileHelper::downloadFile(SessionFile file, DownloadCallbac
     std::exception_ptr failure;
     try {
         co_await _fetch(file, target, std::move(progress));
-        _onFileDownloadSuccess(target, savePath);
+        co_await _onFileDownloadSuccess(target, savePath);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -151,8 +161,12 @@ QCoro::Task<> DownloadFileHelper::downloadFile(SessionFile file, DownloadCallbac
 
 QCoro::Task<> DownloadFileHelper::_join(std::shared_ptr<RunningTransfer> running, DownloadCallbacks callbacks)
 {
-    if (callbacks.progress)
+    if (callbacks.progress) {
         running->listeners.push_back(callbacks.progress);
+        // The joiner starts where the transfer is, not from nothing.
+        if (running->progress)
+            callbacks.progress(running->progress->first, running->progress->second);
+    }
     if (callbacks.onDownloadingStart)
         callbacks.onDownloadingStart();
     std::exception_ptr failure;
@@ -219,13 +233,39 @@ QString DownloadFileHelper::fixDownloadUrl(const QString &url, const SessionFile
     return minio->_host() + QLatin1Char('/') + segments.join(QLatin1Char('/'));
 }
 
-void DownloadFileHelper::_onFileDownloadSuccess(const QString &partial, const QString &finished)
+QCoro::Task<> DownloadFileHelper::_onFileDownloadSuccess(QString partial, QString finished)
 {
     qCDebug(lcDownloadFileHelper).noquote() << QStringLiteral("Download Successfully: ") + finished;
-    if (!QFile::rename(partial, finished)) {
-        QFile::remove(partial);
-        throw NvException(QStringLiteral("cannot rename %1 to %2").arg(partial, finished));
-    }
+    // The copy's data is on the disk already (FileSink::finish); the rename is made durable too.
+    auto done = std::make_shared<Completion<bool>>();
+    std::function<void()> step = [partial, finished, done] {
+        std::optional<QString> failure;
+        try {
+            durable::replaceFile(partial, finished);
+        } catch (const NvException &e) {
+            failure = e.message();
+            QFile::remove(partial);
+        }
+        if (!failure) {
+            try {
+                durable::syncDirectory(QFileInfo(finished).absolutePath());
+            } catch (const NvException &e) {
+                // The copy is whole: at worst a power cut takes the rename back and it is fetched again.
+                qCWarning(lcDownloadFileHelper).noquote() << e.message();
+            }
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [done, failure] {
+                if (failure)
+                    done->completeError(std::make_exception_ptr(NvException(*failure)));
+                else
+                    done->complete(true);
+            },
+            Qt::QueuedConnection);
+    };
+    QMetaObject::invokeMethod(_disk, std::move(step), Qt::QueuedConnection);
+    co_await *done;
 }
 
 QCoro::Task<> DownloadFileHelper::reviewFile(SessionFile file, DownloadProgress onReceiveEvent)
@@ -233,12 +273,15 @@ QCoro::Task<> DownloadFileHelper::reviewFile(SessionFile file, DownloadProgress 
     auto self = shared_from_this();
     const auto stavo = _stavo ? _stavo() : nullptr;
     const auto accepted = stavo && stavo->storage ? stavo->storage->allowFileTypes : QStringList();
+    auto types = _mime ? _mime() : nullptr;
+    if (!types)
+        types = std::make_shared<const MimeResolver>();
     // Refused by name before anything is fetched, and by content before it is opened.
-    FileOpenPolicy::check(getFileSavePath(file), accepted);
+    FileOpenPolicy::check(getFileSavePath(file), accepted, *types);
     DownloadCallbacks callbacks{std::move(onReceiveEvent), {}, {}};
     co_await downloadFile(file, std::move(callbacks));
     const auto savePath = getFileSavePath(file);
-    FileOpenPolicy::check(savePath, accepted);
+    FileOpenPolicy::check(savePath, accepted, *types);
     co_await openFile(savePath);
 }
 
@@ -296,7 +339,7 @@ void DownloadFileHelper::update()
     const auto stavo = _stavo ? _stavo() : nullptr;
     if (!stavo || !stavo->id)
         return;
-    const auto root = _appConfig->readText(QStringLiteral("_applicationDocumentsDirectoryPath"));
+    const auto root = _appConfig->documentsPath();
     _rootPath = root.isEmpty() ? std::nullopt : std::optional(root);
     setFileUrl();
 }

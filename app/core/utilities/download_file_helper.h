@@ -15,6 +15,7 @@
 
 class AppConfigService;
 class BrowserPlugin;
+class MimeResolver;
 class QNetworkAccessManager;
 class QThread;
 struct Stavo;
@@ -40,7 +41,8 @@ struct DownloadCallbacks {
 // while it is being fetched at the same place with "downloading_" before the last segment. Object
 // names come from the server: every segment is checked before it becomes a path (see
 // DownloadPathRules). One transfer runs per target path; a second request for a file that is being
-// fetched joins the running transfer. The copy is renamed into place only once it is complete.
+// fetched joins the running transfer, starting from its progress. The copy is renamed into place
+// only once it is complete and on the disk.
 //
 // The status of every download tag is kept in one table (statuses()), which answers the
 // download-status views' questions on the event bus.
@@ -50,11 +52,13 @@ public:
     static inline const QString downloadingPrefix = QStringLiteral("downloading_");
 
     using StavoSource = std::function<std::shared_ptr<const Stavo>()>;
+    using MimeSource = std::function<std::shared_ptr<const MimeResolver>()>;
 
     // `stavo` gives the registered event configuration (its storage settings and accepted file
-    // types); `launcher` opens finished copies with the system's default application.
-    DownloadFileHelper(std::shared_ptr<AppConfigService> appConfig, StavoSource stavo, std::shared_ptr<BrowserPlugin> launcher,
-                       std::chrono::milliseconds inactivity = inactivityTimeout);
+    // types), `mime` the registered media-type resolver that judges those types as uploads do;
+    // `launcher` opens finished copies with the system's default application.
+    DownloadFileHelper(std::shared_ptr<AppConfigService> appConfig, StavoSource stavo, MimeSource mime,
+                       std::shared_ptr<BrowserPlugin> launcher, std::chrono::milliseconds inactivity = inactivityTimeout);
     ~DownloadFileHelper();
 
     const std::optional<QString> &rootPath() const { return _rootPath; }
@@ -63,7 +67,8 @@ public:
     DownloadStatusTable &statuses() { return _statuses; }
 
     // The finished copy's path, also stored in the file's savePath. Fails with "invalid file
-    // helper" without a root and "invalid file name" for a missing or unsafe name.
+    // helper" without a root and "invalid file name" for a missing or unsafe name, or one whose
+    // last segment begins with downloadingPrefix.
     QString getFileSavePath(SessionFile &file) const;
     // The partial copy's path for a finished copy's path.
     QString getDownloadingSavePath(const QString &path) const;
@@ -106,15 +111,19 @@ private:
     struct RunningTransfer {
         Completion<bool> done;
         std::vector<DownloadProgress> listeners;
+        // The last progress report, handed to a request that joins later.
+        std::optional<std::pair<qint64, qint64>> progress;
     };
 
     QString _requireRoot(const char *message) const;
     QCoro::Task<> _join(std::shared_ptr<RunningTransfer> running, DownloadCallbacks callbacks);
     QCoro::Task<> _fetch(SessionFile file, QString target, DownloadProgress progress);
-    void _onFileDownloadSuccess(const QString &partial, const QString &finished);
+    // Renames the complete partial copy into place and syncs its folder, on the disk thread.
+    QCoro::Task<> _onFileDownloadSuccess(QString partial, QString finished);
 
     std::shared_ptr<AppConfigService> _appConfig;
     StavoSource _stavo;
+    MimeSource _mime;
     std::shared_ptr<BrowserPlugin> _launcher;
     std::chrono::milliseconds _inactivity;
     std::shared_ptr<QNetworkAccessManager> _http;

@@ -19,9 +19,10 @@ using DownloadProgress = std::function<void(qint64 received, qint64 total)>;
 
 // One GET streamed into a file. The file counts as complete only when the answer was 200, the
 // bytes received equal the announced length (when one was announced), every write succeeded and
-// the file was flushed and closed. Any other outcome removes the file and fails. A transfer that
-// receives nothing for `inactivity` fails. No authorisation header is sent, and the body is asked
-// for as it is stored (no compression), so the copy is the stored object byte for byte.
+// the file was flushed, synced to the disk and closed. Any other outcome removes the file and
+// fails. A transfer that receives nothing for `inactivity` fails. No authorisation header is sent,
+// and the body is asked for as it is stored (no compression), so the copy is the stored object
+// byte for byte.
 namespace DownloadTransfer {
 
 // `disk` lives on the thread that writes the file.

@@ -1,5 +1,6 @@
 #include "file_open_policy.h"
 
+#include "mime_helper.h"
 #include "nv_exception/nv_exception.h"
 
 #include <QFileInfo>
@@ -45,18 +46,15 @@ bool isRunnableContent(const QString &path)
 
 } // namespace
 
-void check(const QString &path, const QStringList &acceptedTypes)
+void check(const QString &path, const QStringList &acceptedTypes, const MimeResolver &types)
 {
     const QFileInfo info(path);
     // The last suffix decides what runs a file: "talk.pdf.exe" is a program, "notes.ps1.txt" is not.
     const auto extension = info.suffix().toLower();
     if (runnableExtensions().contains(extension) || isRunnableContent(path))
         throw NvException(QStringLiteral("%1 is a program or script and is not opened").arg(info.fileName()));
-    if (acceptedTypes.isEmpty())
+    if (acceptedTypes.isEmpty() || types.accepts(acceptedTypes, info.fileName()))
         return;
-    for (const auto &accepted : acceptedTypes)
-        if (QString(accepted).remove(QLatin1Char('.')).compare(extension, Qt::CaseInsensitive) == 0)
-            return;
     throw NvException(QStringLiteral("%1 is not a file type of this event (%2)").arg(info.fileName(), acceptedTypes.join(QStringLiteral(", "))));
 }
 

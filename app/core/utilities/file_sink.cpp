@@ -1,5 +1,6 @@
 #include "file_sink.h"
 
+#include "nv_docstore_client/durable_file.h"
 #include "nv_exception/nv_exception.h"
 
 #include <QCoreApplication>
@@ -102,6 +103,15 @@ QCoro::Task<> FileSink::finish()
     std::function<void(Disk &)> step = [](Disk &disk) {
         if (!disk.failure && !disk.file.flush())
             disk.fail(disk.file.errorString());
+        // On the disk before anyone renames it into place: after a power cut a finished copy is
+        // whole, never empty or short.
+        if (!disk.failure) {
+            try {
+                durable::syncFile(disk.file);
+            } catch (const NvException &e) {
+                disk.failure = e.message();
+            }
+        }
         disk.file.close();
         if (!disk.failure && disk.file.error() != QFileDevice::NoError)
             disk.fail(disk.file.errorString());

@@ -32,7 +32,7 @@ public:
     // Called on the UI thread each time a chunk has been written (or failed).
     std::function<void()> onWritten;
 
-    // Flushes and closes the file; fails with the first failure of any step.
+    // Flushes, syncs to the disk and closes the file; fails with the first failure of any step.
     QCoro::Task<> finish();
     // Closes and removes the file.
     QCoro::Task<> discard();

@@ -33,6 +33,20 @@ std::optional<QString> MimeResolver::find(const QString &fileName) const
     return type.name();
 }
 
+bool MimeResolver::accepts(const QStringList &acceptedTypes, const QString &fileName) const
+{
+    const auto mediaType = find(fileName);
+    const auto extension = QFileInfo(fileName).suffix();
+    for (const auto &accepted : acceptedTypes) {
+        if (mediaType && accepted.compare(*mediaType, Qt::CaseInsensitive) == 0)
+            return true;
+        const auto acceptedExtension = accepted.startsWith(QLatin1Char('.')) ? accepted.mid(1) : accepted;
+        if (!extension.isEmpty() && acceptedExtension.compare(extension, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 namespace MimeHelper {
 
 void setMime(const Stavo &stavo)

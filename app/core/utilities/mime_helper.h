@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -16,6 +17,9 @@ public:
     QString lookup(const QString &fileName) const;
     // None when nothing is known of the name's extension.
     std::optional<QString> find(const QString &fileName) const;
+    // Whether `acceptedTypes` (an event's "allowFileTypes") holds the name's media type or its
+    // extension (with or without the dot), ignoring case. Uploads and opening follow this rule.
+    bool accepts(const QStringList &acceptedTypes, const QString &fileName) const;
 
 private:
     QHash<QString, QString> _extra; // lower-case extension without dot -> media type

@@ -2,6 +2,7 @@
 
 #include "core/models/event_registration.h"
 #include "core/utilities/auth_helper.h"
+#include "core/utilities/download_path_rules.h"
 #include "core/utilities/event_take_up.h"
 #include "core/utilities/root_layout_page_helper.h"
 #include "core/utilities/stavo_helper.h"
@@ -167,7 +168,11 @@ void LoginPageViewMdl::clearFile()
 {
     const QDir downloads(QDir(_services.config->documentsPath()).filePath(QStringLiteral("stavo")));
     const auto folders = downloads.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
+    const auto own = DownloadPathRules::reservedFolders();
     for (const auto &folder : folders) {
+        // The image cache and the installer are the program's, not the event's.
+        if (own.contains(folder.fileName(), Qt::CaseInsensitive))
+            continue;
         std::error_code error;
         std::filesystem::remove_all(folder.filesystemAbsoluteFilePath(), error);
         if (error)

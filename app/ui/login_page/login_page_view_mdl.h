@@ -61,7 +61,8 @@ public:
     QString readStavoUrl() const;
     QCoro::Task<> writeStavoUrl(QString url);
     QString appBucketPrefix() const;
-    // Deletes every folder of downloaded presentations; files directly in the folder stay.
+    // Deletes every folder of downloaded presentations; files directly in the folder and the
+    // program's own folders (DownloadPathRules::reservedFolders) stay.
     void clearFile();
 
     const std::shared_ptr<const Message> &message() const { return _message; }

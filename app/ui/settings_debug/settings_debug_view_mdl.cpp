@@ -4,6 +4,7 @@
 #include "nv_app_config/app_config_service.h"
 #include "nv_async/unawaited.h"
 #include "nv_exception/nv_exception.h"
+#include "nv_network_client/http_error.h"
 #include "plugin_api/host_plugins.h"
 
 #include <QDir>
@@ -49,6 +50,11 @@ bool isAllowedInstallerAddress(const QUrl &url)
         return true;
     return scheme == QStringLiteral("http")
         && (url.host().compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0 || QHostAddress(url.host()).isLoopback());
+}
+
+QString statusFailure(int status)
+{
+    return QStringLiteral("Download failed: the server answered with status %1").arg(status);
 }
 
 std::optional<qint64> announcedLength(const NetResponse &response)
@@ -124,18 +130,26 @@ QCoro::Task<std::optional<QString>> SettingsDebugViewMdl::downloadUpdatePackage(
     // Built before the co_await: see the README on GCC 12.
     auto url = address.toString(QUrl::FullyEncoded);
     NetResponse response;
+    std::optional<QString> failure;
     try {
         // The transfer removes the partial copy itself on a status other than 200, a short body or
         // a failed write.
         response = co_await downloads->download(std::move(url), partial, std::move(progress));
+    } catch (const HttpError &e) {
+        failure = e.status ? statusFailure(*e.status) : QStringLiteral("Download failed: ") + e.toString();
     } catch (...) {
-        _stopWith(QStringLiteral("Download failed: ") + exceptionText(std::current_exception()));
-        co_return std::nullopt;
+        failure = QStringLiteral("Download failed: ") + exceptionText(std::current_exception());
     }
+    if (!failure && response.statusCode != 200)
+        failure = statusFailure(response.statusCode);
     const auto length = announcedLength(response);
-    if (response.statusCode != 200 || !length || QFileInfo(partial).size() != *length) {
+    if (!failure && !length)
+        failure = QStringLiteral("Download failed: the server did not announce the installer's length");
+    if (!failure && QFileInfo(partial).size() != *length)
+        failure = QStringLiteral("Download failed: %1 of %2 bytes saved").arg(QFileInfo(partial).size()).arg(*length);
+    if (failure) {
         QFile::remove(partial);
-        _stopWith(QStringLiteral("Download failed: the server did not announce the installer's length"));
+        _stopWith(*failure);
         co_return std::nullopt;
     }
     if (!QFile::rename(partial, target)) {

@@ -369,14 +369,9 @@ void SpeakerPageViewMdl::checkExtensionValidator(const QString &fileName) const
     const auto &storage = _services.stavo->storage;
     if (!storage)
         throw NvException(QStringLiteral("This event has no storage for presentation files"));
-    const auto mediaType = _services.mime ? _services.mime->find(fileName) : std::nullopt;
-    const auto extension = QFileInfo(fileName).suffix();
-    for (const auto &accepted : storage->allowFileTypes) {
-        if (mediaType && accepted.compare(*mediaType, Qt::CaseInsensitive) == 0)
-            return;
-        if (!extension.isEmpty() && QString(accepted).remove(QLatin1Char('.')).compare(extension, Qt::CaseInsensitive) == 0)
-            return;
-    }
+    const MimeResolver systemTypes;
+    if ((_services.mime ? *_services.mime : systemTypes).accepts(storage->allowFileTypes, fileName))
+        return;
     throw NvException(QStringLiteral("Upload file only accept \n") + storage->allowFileTypes.join(QLatin1Char('\n')));
 }
 
