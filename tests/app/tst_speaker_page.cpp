@@ -116,6 +116,40 @@ private Q_SLOTS:
         }
     }
 
+    // Digits with an optional sign search by registration code; anything else, even what reads as
+    // a number in some notation, searches by name.
+    void registrationCodes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("isCode");
+        QTest::newRow("digits") << "1002" << true;
+        QTest::newRow("leading zeros") << "0042" << true;
+        QTest::newRow("minus") << "-12" << true;
+        QTest::newRow("plus") << "+7" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("sign alone") << "-" << false;
+        QTest::newRow("two signs") << "+-1" << false;
+        QTest::newRow("not a number") << "Nan" << false;
+        QTest::newRow("not a number, lower case") << "nan" << false;
+        QTest::newRow("infinity short") << "inf" << false;
+        QTest::newRow("infinity") << "Infinity" << false;
+        QTest::newRow("signed infinity") << "-inf" << false;
+        QTest::newRow("exponent") << "1e3" << false;
+        QTest::newRow("fraction") << "10.5" << false;
+        QTest::newRow("hexadecimal") << "0x1A" << false;
+        QTest::newRow("spaces around") << " 1002 " << false;
+        QTest::newRow("digits and letters") << "1002a" << false;
+        QTest::newRow("other script's digits") << QStringLiteral("\u0661\u0662\u0663") << false;
+        QTest::newRow("full-width digits") << QStringLiteral("\uFF11\uFF12") << false;
+    }
+
+    void registrationCodes()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, isCode);
+        QCOMPARE(SpeakerPageViewMdl::isRegistrationCode(text), isCode);
+    }
+
     // Consent, note and deletion: written, then told to the hall of the venue; the shown topic
     // follows.
     void changesAreSavedAndAnnounced()

@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -113,6 +114,13 @@ QCoro::Task<> SpeakerPageViewMdl::searchSpeaker(QString text)
     notifyListeners();
 }
 
+bool SpeakerPageViewMdl::isRegistrationCode(const QString &text)
+{
+    // Not "parses as a number": that takes "nan", "inf" and "1e3" as codes too.
+    static const QRegularExpression code(QStringLiteral("^[+-]?[0-9]+$"));
+    return code.match(text).hasMatch();
+}
+
 QCoro::Task<QList<EventRegistration>> SpeakerPageViewMdl::_getSpeakerResponse(QString text)
 {
     auto self = selfAs<SpeakerPageViewMdl>();
@@ -121,9 +129,7 @@ QCoro::Task<QList<EventRegistration>> SpeakerPageViewMdl::_getSpeakerResponse(QS
             throw NvException(QStringLiteral("no access token"));
         EventRegistrationQuery query(_services.stavo->getEventShortCode());
         query.tenantCode = _services.stavo->tenantCode;
-        bool isNumber = false;
-        text.toDouble(&isNumber);
-        if (isNumber)
+        if (isRegistrationCode(text))
             query.eventRegistrationCode = text;
         else
             query.presenter = text;

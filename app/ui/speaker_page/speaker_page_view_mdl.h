@@ -86,6 +86,8 @@ public:
     QCoro::Task<> checkAdminAndPay();
     QCoro::Task<> allow();
     QCoro::Task<> searchSpeaker(QString text);
+    // Whether a search text is a registration code rather than part of a name.
+    static bool isRegistrationCode(const QString &text);
     QCoro::Task<> getTopic(QString id);
     void setCurrentSpeaker(EventRegistration speaker);
     // A card of the search list chosen: its topics load in the background.
