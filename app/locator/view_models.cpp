@@ -105,7 +105,7 @@ void setupViewModels()
             .auth = locate<AuthHelper>(),
             .connectivity = locate<ConnectivityPlugin>(),
             .mime = locate<MimeResolver>(),
-            .topicWriter = std::make_shared<TopicWriteHelper>(locate<Stavo>(), locate<NetworkClient>()),
+            .topicWriter = std::make_shared<TopicWriteHelper>(locate<Stavo>(), locate<NetworkClient>(), locate<AppConfigService>()),
             .topicUpdates = std::make_shared<SendTopicUpdateHelper>(locate<SocketHelper>()),
         });
     });
@@ -113,9 +113,9 @@ void setupViewModels()
         return std::make_shared<UploadDialogViewMdl>(UploadDialogViewMdl::Services{
             .stavo = locate<Stavo>(),
             .downloadFileHelper = locate<DownloadFileHelper>(),
-            .topicWriter = std::make_shared<TopicWriteHelper>(locate<Stavo>(), locate<NetworkClient>()),
+            .topicWriter = std::make_shared<TopicWriteHelper>(locate<Stavo>(), locate<NetworkClient>(), locate<AppConfigService>()),
             .topicUpdates = std::make_shared<SendTopicUpdateHelper>(locate<SocketHelper>()),
-            .fileStorage = [] { return std::make_shared<FileStorageHelper>(locate<Stavo>(), locate<NetworkClient>(), locate<MimeResolver>()); },
+            .fileStorage = [] { return std::make_shared<FileStorageHelper>(locate<Stavo>(), locate<NetworkClient>(), locate<AppConfigService>(), locate<MimeResolver>()); },
         });
     });
     factory<SessionPageViewMdl>([] {

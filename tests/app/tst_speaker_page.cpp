@@ -2,6 +2,7 @@
 // consent, notes and deletions saved and announced to a second client in the venue's room, the
 // failures that leave the shown topic as it was saved, and the accepted file types.
 
+#include "core/utilities/topic_write_helper.h"
 #include "support/speaker_room.h"
 #include "ui/speaker_page/speaker_page_view_mdl.h"
 
@@ -22,6 +23,56 @@ const Topic *findTopic(const SpeakerPageViewMdl &model, const QString &id)
         if (topic.id == id)
             return &topic;
     return nullptr;
+}
+
+// The demo speaker's first topic in the programme with two files, written back with both files
+// active, no note and neither consent answer: the same start for every change.
+Topic freshTopicWithTwoFiles(SpeakerRoom &room)
+{
+    Topic found;
+    for (const auto &topic : room.topicsOf(QStringLiteral("reg-speaker")))
+        if (topic._isSchedule() && topic.files.size() >= 2 && !found.id)
+            found = topic;
+    if (!found.id)
+        return {};
+    found.allowRecord.reset();
+    found.consent.reset();
+    found.note.reset();
+    for (auto &file : found.files)
+        file.active = true;
+    TopicWriteHelper writer(locate<Stavo>(), locate<NetworkClient>(), locate<AppConfigService>());
+    const auto written = runTask(writer.updateTopicByApi(found), waitMs);
+    return written && written->statusCode == 200 ? found : Topic();
+}
+
+const auto overlappingNote = QStringLiteral("Two microphones, please");
+
+// Starts the change named `change` of `topic` on the page.
+QCoro::Task<> startChange(SpeakerPageViewMdl &page, const Topic &topic, const QString &change)
+{
+    if (change == QStringLiteral("record"))
+        return page.updateConsent(topic, true, std::nullopt);
+    if (change == QStringLiteral("agree"))
+        return page.updateConsent(topic, std::nullopt, true);
+    if (change == QStringLiteral("note"))
+        return page.updateNote(topic, overlappingNote);
+    return page.deleteFile(topic, topic.files.at(change == QStringLiteral("delete first") ? 0 : 1));
+}
+
+// Whether `topic` shows the change named `change` made to `before`.
+bool shows(const Topic &topic, const Topic &before, const QString &change)
+{
+    if (change == QStringLiteral("record"))
+        return topic.allowRecord == true;
+    if (change == QStringLiteral("agree"))
+        return topic.consent == true;
+    if (change == QStringLiteral("note"))
+        return topic.note == overlappingNote;
+    const auto &gone = before.files.at(change == QStringLiteral("delete first") ? 0 : 1);
+    for (const auto &file : topic.files)
+        if (file.fullpath == gone.fullpath)
+            return !file.isActive();
+    return false;
 }
 
 } // namespace
@@ -116,6 +167,40 @@ private Q_SLOTS:
         }
     }
 
+    // Digits with an optional sign search by registration code; anything else, even what reads as
+    // a number in some notation, searches by name.
+    void registrationCodes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("isCode");
+        QTest::newRow("digits") << "1002" << true;
+        QTest::newRow("leading zeros") << "0042" << true;
+        QTest::newRow("minus") << "-12" << true;
+        QTest::newRow("plus") << "+7" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("sign alone") << "-" << false;
+        QTest::newRow("two signs") << "+-1" << false;
+        QTest::newRow("not a number") << "Nan" << false;
+        QTest::newRow("not a number, lower case") << "nan" << false;
+        QTest::newRow("infinity short") << "inf" << false;
+        QTest::newRow("infinity") << "Infinity" << false;
+        QTest::newRow("signed infinity") << "-inf" << false;
+        QTest::newRow("exponent") << "1e3" << false;
+        QTest::newRow("fraction") << "10.5" << false;
+        QTest::newRow("hexadecimal") << "0x1A" << false;
+        QTest::newRow("spaces around") << " 1002 " << false;
+        QTest::newRow("digits and letters") << "1002a" << false;
+        QTest::newRow("other script's digits") << QStringLiteral("\u0661\u0662\u0663") << false;
+        QTest::newRow("full-width digits") << QStringLiteral("\uFF11\uFF12") << false;
+    }
+
+    void registrationCodes()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, isCode);
+        QCOMPARE(SpeakerPageViewMdl::isRegistrationCode(text), isCode);
+    }
+
     // Consent, note and deletion: written, then told to the hall of the venue; the shown topic
     // follows.
     void changesAreSavedAndAnnounced()
@@ -204,6 +289,72 @@ private Q_SLOTS:
         QCOMPARE(room.topic(*withFile.id).toJson(), before);
         QTest::qWait(300);
         QVERIFY(room.hallUpdates.isEmpty());
+    }
+
+    void overlappingChangesAllSurvive_data()
+    {
+        QTest::addColumn<QString>("order"); // the changes, in the order they are started
+        QTest::newRow("yes then agree") << "record,agree";
+        QTest::newRow("two deletions") << "delete first,delete second";
+        QTest::newRow("note then deletion") << "note,delete first";
+        QTest::newRow("deletion, note, yes") << "delete second,note,record";
+    }
+
+    // Changes of one topic started back to back from the same card, before the first is answered:
+    // every one of them is on the server, on the page and, for notes and files, with the hall.
+    void overlappingChangesAllSurvive()
+    {
+        QFETCH(QString, order);
+        const auto changes = order.split(QLatin1Char(','));
+        SpeakerRoom room(*_servers, QStringLiteral("DEMO2026"), _token);
+        const auto card = freshTopicWithTwoFiles(room);
+        QVERIFY(card.id);
+        QVERIFY(room.joinHall(*_servers, *card.venue));
+        auto page = pageFor(demoUser("speaker", "1002", false, 1));
+        runTask(page->init(), waitMs);
+        QVERIFY(findTopic(*page, *card.id));
+
+        std::vector<QCoro::Task<>> started;
+        for (const auto &change : changes)
+            started.push_back(startChange(*page, card, change));
+        for (auto &task : started)
+            runTask(std::move(task), waitMs);
+
+        const auto stored = room.topic(*card.id);
+        for (const auto &change : changes) {
+            QVERIFY2(shows(stored, card, change), qPrintable(QStringLiteral("lost on the server: ") + change));
+            QVERIFY2(shows(*findTopic(*page, *card.id), card, change), qPrintable(QStringLiteral("lost on the page: ") + change));
+        }
+        QVERIFY(page->message == nullptr || page->message->status != MessageStatus::error);
+        // The last word the hall had carries the note and the files as written.
+        QTRY_COMPARE_WITH_TIMEOUT(room.hallUpdates.size(), changes.size(), waitMs);
+        const auto &payload = room.hallUpdates.last()["payload"][0];
+        Topic told;
+        told.note = jsonFields::text(payload, "note");
+        told.files = SessionFile::readAll(payload["files"]);
+        for (const auto &change : changes)
+            if (change == QStringLiteral("note") || change.startsWith(QStringLiteral("delete")))
+                QVERIFY2(shows(told, card, change), qPrintable(QStringLiteral("lost for the hall: ") + change));
+    }
+
+    // An upload chosen while a deletion is on its way starts from the topic without that file.
+    void uploadWaitsForTheChangeBeforeIt()
+    {
+        SpeakerRoom room(*_servers, QStringLiteral("DEMO2026"), _token);
+        const auto card = freshTopicWithTwoFiles(room);
+        QVERIFY(card.id);
+        auto page = pageFor(demoUser("speaker", "1002", false, 1));
+        runTask(page->init(), waitMs);
+        std::optional<Topic> handedOver;
+        page->context.pickFile = [] { return std::optional<QString>(QStringLiteral("/tmp/talk.pdf")); };
+        page->context.openUploadDialog = [&handedOver](Topic topic, QString, auto, auto) { handedOver = topic; };
+
+        auto deletion = startChange(*page, card, QStringLiteral("delete first"));
+        runTask(page->uploadDocument(card), waitMs);
+        runTask(std::move(deletion), waitMs);
+        QVERIFY(handedOver);
+        QVERIFY(shows(*handedOver, card, QStringLiteral("delete first")));
+        QVERIFY(shows(room.topic(*card.id), card, QStringLiteral("delete first")));
     }
 
     void acceptedTypes_data()

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -148,7 +149,19 @@ private Q_SLOTS:
         sheet->noteEdit()->setPlainText(QStringLiteral("Please start the video on slide 3"));
         saveScreenshot(page->window(), QStringLiteral("speaker_page_note_sheet_page"));
         saveScreenshot(sheet, QStringLiteral("speaker_page_note_sheet"));
-        sheet->findChild<QPushButton *>(QStringLiteral("saveNote"))->click();
+        // The sheet stays until the write has ended, and no second "Save" can start another.
+        QPointer<SpeakerPageUploadModal> openSheet(sheet);
+        std::optional<QString> messageWhenClosed;
+        connect(sheet, &QDialog::finished, page.get(), [&page, &messageWhenClosed] {
+            const auto &message = page->model().message;
+            messageWhenClosed = message && message->text ? *message->text : QString();
+        });
+        auto *save = sheet->findChild<QPushButton *>(QStringLiteral("saveNote"));
+        save->click();
+        QVERIFY2(sheet->isVisible(), "the sheet closed before its write ended");
+        QVERIFY(!save->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!openSheet || !openSheet->isVisible(), waitMs);
+        QCOMPARE(messageWhenClosed, std::optional<QString>(QStringLiteral("Update Note Content Success!")));
         QTRY_COMPARE_WITH_TIMEOUT(shownMessage(*page), QStringLiteral("Update Note Content Success!"), waitMs);
     }
 

@@ -8,6 +8,7 @@
 #include "core/utilities/send_topic_update_helper.h"
 #include "core/utilities/topic_write_helper.h"
 #include "support/file_sha256.h"
+#include "support/http_test_server.h"
 #include "support/speaker_room.h"
 #include "ui/upload_dialog/upload_dialog_view_mdl.h"
 
@@ -40,9 +41,9 @@ std::shared_ptr<UploadDialogViewMdl> dialogModel(std::chrono::milliseconds inact
     return std::make_shared<UploadDialogViewMdl>(UploadDialogViewMdl::Services{
         .stavo = locate<Stavo>(),
         .downloadFileHelper = locate<DownloadFileHelper>(),
-        .topicWriter = std::make_shared<TopicWriteHelper>(locate<Stavo>(), locate<NetworkClient>()),
+        .topicWriter = std::make_shared<TopicWriteHelper>(locate<Stavo>(), locate<NetworkClient>(), locate<AppConfigService>()),
         .topicUpdates = std::make_shared<SendTopicUpdateHelper>(locate<SocketHelper>(), 3s),
-        .fileStorage = [inactivity] { return std::make_shared<FileStorageHelper>(locate<Stavo>(), locate<NetworkClient>(), locate<MimeResolver>(), inactivity); },
+        .fileStorage = [inactivity] { return std::make_shared<FileStorageHelper>(locate<Stavo>(), locate<NetworkClient>(), locate<AppConfigService>(), locate<MimeResolver>(), inactivity); },
     });
 }
 
@@ -54,6 +55,9 @@ Topic uploadableTopic(SpeakerRoom &room)
             return topic;
     return {};
 }
+
+// What an upload service answers; kept out of the test class, whose moc cannot read it.
+const QByteArray uploadAddressAnswer = R"({"url":"http://127.0.0.1:9/stavo/a.pdf?X-Amz-Signature=1"})";
 
 QStringList filePaths(const Topic &topic, bool activeOnly)
 {
@@ -281,6 +285,54 @@ private Q_SLOTS:
         runUpload(model, writeRandomFile(folder.path(), QStringLiteral("a.pdf"), 100), topic);
         QCOMPARE(model->status, UploadStatus::failed);
         QVERIFY2(model->errorText.contains(QStringLiteral("status 401 from POST")), qPrintable(model->errorText));
+    }
+
+    // The topic write and the address request go to a loopback server; the event's configuration
+    // address (%1 the server's port, %2 another) decides whether they carry the operator's token.
+    void tokenOnlyToTheApiOrigin_data()
+    {
+        QTest::addColumn<QString>("apiAddress");
+        QTest::addColumn<bool>("withToken");
+        QTest::newRow("same origin") << "http://127.0.0.1:%1/config/DEMO2026" << true;
+        QTest::newRow("scheme and host in capitals") << "HTTP://127.0.0.1:%1/config/DEMO2026" << true;
+        QTest::newRow("user information is no part of it") << "http://someone@127.0.0.1:%1/config" << true;
+        QTest::newRow("other port") << "http://127.0.0.1:%2/config/DEMO2026" << false;
+        QTest::newRow("the scheme's own port") << "http://127.0.0.1/config/DEMO2026" << false;
+        QTest::newRow("other scheme") << "https://127.0.0.1:%1/config/DEMO2026" << false;
+        QTest::newRow("other name of the host") << "http://localhost:%1/config/DEMO2026" << false;
+        QTest::newRow("host as a prefix") << "http://127.0.0.1.example:%1/config" << false;
+        QTest::newRow("no scheme") << "127.0.0.1:%1/config" << false;
+        QTest::newRow("not a web address") << "file:///config/DEMO2026" << false;
+        QTest::newRow("no event chosen") << "" << false;
+    }
+
+    void tokenOnlyToTheApiOrigin()
+    {
+        QFETCH(QString, apiAddress);
+        QFETCH(bool, withToken);
+        AppRegistry registry;
+        HttpTestServer server;
+        server.handler = [](const HttpTestServer::Request &) { return HttpTestServer::Answer{200, uploadAddressAnswer}; };
+        const auto port = QUrl(server.url(QStringLiteral("/"))).port();
+        Locator::instance().unregister<NetworkClient>();
+        Locator::instance().registerSingleton<NetworkClient>(
+            std::make_shared<NetworkClient>(locate<ConnectivityPlugin>(), std::make_shared<HeldToken>(QStringLiteral("operator-token"))));
+        const auto stavoUrl = QString(apiAddress).replace(QStringLiteral("%1"), QString::number(port)).replace(QStringLiteral("%2"), QString::number(port + 1));
+        runTask(locate<AppConfigService>()->setStavoUrl(stavoUrl));
+        locate<Stavo>()->endpoint = StavoEndpoint();
+        locate<Stavo>()->endpoint->topicUrl = server.url(QStringLiteral("/api/topics"));
+
+        TopicWriteHelper writer(locate<Stavo>(), locate<NetworkClient>(), locate<AppConfigService>());
+        Topic topic;
+        topic.id = QStringLiteral("T1");
+        const auto written = runTask(writer.updateTopicByApi(topic));
+        QVERIFY(written && written->statusCode == 200);
+        FileStorageHelper storage(locate<Stavo>(), locate<NetworkClient>(), locate<AppConfigService>(), locate<MimeResolver>());
+        QVERIFY(runTask(storage.getFromSever(server.url(QStringLiteral("/api/upload-url")), Json::object())));
+
+        QCOMPARE(server.received.size(), 2);
+        for (const auto &request : server.received)
+            QCOMPARE(request.headers.value("authorization"), withToken ? QByteArray("Bearer operator-token") : QByteArray());
     }
 };
 

@@ -7,8 +7,8 @@
 
 #include <functional>
 
-// A small HTTP/1.1 server on loopback for tests: answers GET requests from a table of paths and
-// records every path it was asked for.
+// A small HTTP/1.1 server on loopback for tests: answers requests from a table of paths and
+// records every path it was asked for. A request with a body is answered once the whole body came.
 class HttpTestServer : public QObject {
 public:
     struct Answer {
@@ -20,6 +20,7 @@ public:
         QByteArray method;
         QString path; // with the query
         QHash<QByteArray, QByteArray> headers; // lower-case names
+        QByteArray body;
     };
     // Answers every request when set; the table is used otherwise.
     std::function<Answer(const Request &)> handler;
@@ -48,7 +49,8 @@ private:
         buffer += socket->readAll();
         if (!buffer.contains("\r\n\r\n"))
             return;
-        const auto head = buffer.left(buffer.indexOf("\r\n\r\n"));
+        const auto headEnd = buffer.indexOf("\r\n\r\n");
+        const auto head = buffer.left(headEnd);
         const auto lines = head.split('\n');
         Request request;
         request.method = lines.value(0).split(' ').value(0);
@@ -58,6 +60,10 @@ private:
             if (colon > 0)
                 request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
         }
+        const auto length = request.headers.value("content-length").toLongLong();
+        if (buffer.size() - headEnd - 4 < length)
+            return;
+        request.body = buffer.mid(headEnd + 4, length);
         _buffers.remove(socket);
         _requests << request.path;
         received << request;

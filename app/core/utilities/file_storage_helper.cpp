@@ -1,6 +1,8 @@
 #include "file_storage_helper.h"
 
+#include "api_origin.h"
 #include "mime_helper.h"
+#include "nv_app_config/app_config_service.h"
 #include "nv_network_client/network_client.h"
 
 #include <QLoggingCategory>
@@ -8,9 +10,11 @@
 Q_LOGGING_CATEGORY(lcFileStorageHelper, "FileStorageHelper")
 
 FileStorageHelper::FileStorageHelper(std::shared_ptr<const Stavo> stavo, std::shared_ptr<NetworkClient> client,
-                                     std::shared_ptr<const MimeResolver> mime, std::chrono::milliseconds inactivity)
+                                     std::shared_ptr<const AppConfigService> config, std::shared_ptr<const MimeResolver> mime,
+                                     std::chrono::milliseconds inactivity)
     : _stavo(std::move(stavo))
     , _client(std::move(client))
+    , _config(std::move(config))
     , _mime(std::move(mime))
     , _inactivity(inactivity)
 {
@@ -78,7 +82,9 @@ QCoro::Task<std::optional<QByteArray>> FileStorageHelper::getFromSever(QString s
     RequestOptions options;
     options.method = "POST";
     options.data = std::move(body);
-    options.tokenPrefix = QStringLiteral("Bearer ");
+    // The operator's token goes to the event API's own origin only.
+    if (ApiOrigin::sameOrigin(_config->stavoUrl(), serviceUrl))
+        options.tokenPrefix = QStringLiteral("Bearer ");
     options.headers = {{"X-Nv-Provider", "Norvake"}};
     const auto response = co_await _client->request(serviceUrl, std::move(options));
     if (response.statusCode != 200 || !response.data.is_object())

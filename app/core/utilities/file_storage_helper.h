@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 
+class AppConfigService;
 class MimeResolver;
 class NetworkClient;
 
@@ -14,15 +15,16 @@ class NetworkClient;
 // ("getS3UploadUrl") for a pre-signed address of one object, then PUTs the file there (see
 // PresignedUpload). The client never holds storage credentials.
 //
-// The address request goes through the signed-in network client (bearer token, renewal,
-// time-outs); the PUT does not. Made on demand for the current event configuration.
+// The address request goes through the network client (renewal, time-outs), with the bearer token
+// only when the upload service is on the event API's own origin; the PUT does not. Made on demand
+// for the current event configuration.
 class FileStorageHelper {
 public:
     static constexpr std::chrono::milliseconds inactivityTimeout{60000};
     static inline const QString defaultFolder = QStringLiteral("ormis2023devssr");
 
-    FileStorageHelper(std::shared_ptr<const Stavo> stavo, std::shared_ptr<NetworkClient> client, std::shared_ptr<const MimeResolver> mime,
-                      std::chrono::milliseconds inactivity = inactivityTimeout);
+    FileStorageHelper(std::shared_ptr<const Stavo> stavo, std::shared_ptr<NetworkClient> client, std::shared_ptr<const AppConfigService> config,
+                      std::shared_ptr<const MimeResolver> mime, std::chrono::milliseconds inactivity = inactivityTimeout);
 
     // The stored file as a new SessionFile ("fullpath" the address without its query, "name" the
     // object name, "base64encoded" the local path); none when the event has no storage or the
@@ -45,6 +47,7 @@ private:
 
     std::shared_ptr<const Stavo> _stavo;
     std::shared_ptr<NetworkClient> _client;
+    std::shared_ptr<const AppConfigService> _config;
     std::shared_ptr<const MimeResolver> _mime;
     std::chrono::milliseconds _inactivity;
 };

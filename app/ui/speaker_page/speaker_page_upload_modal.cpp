@@ -1,8 +1,8 @@
 #include "speaker_page_upload_modal.h"
 
-#include "nv_async/unawaited.h"
 #include "speaker_page_view_mdl.h"
 
+#include <QCoro/QCoroTask>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -10,8 +10,6 @@
 #include <QStyle>
 #include <QTextEdit>
 #include <QVBoxLayout>
-
-Q_LOGGING_CATEGORY(lcSpeakerPageUploadModal, "SpeakerPageUploadModal>save")
 
 SpeakerPageUploadModal::SpeakerPageUploadModal(std::shared_ptr<SpeakerPageViewMdl> model, Topic topic, QWidget *parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
@@ -44,16 +42,19 @@ SpeakerPageUploadModal::SpeakerPageUploadModal(std::shared_ptr<SpeakerPageViewMd
     _note->setFixedHeight(250);
     _note->setAccessibleName(QStringLiteral("note"));
     layout->addWidget(_note);
-    auto *saveButton = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogContentsView), QStringLiteral("Save"), this);
-    saveButton->setObjectName(QStringLiteral("saveNote"));
-    connect(saveButton, &QPushButton::clicked, this, &SpeakerPageUploadModal::save);
-    layout->addWidget(saveButton, 0, Qt::AlignHCenter);
+    _saveButton = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogContentsView), QStringLiteral("Save"), this);
+    _saveButton->setObjectName(QStringLiteral("saveNote"));
+    connect(_saveButton, &QPushButton::clicked, this, &SpeakerPageUploadModal::save);
+    layout->addWidget(_saveButton, 0, Qt::AlignHCenter);
 }
 
 void SpeakerPageUploadModal::save()
 {
-    unawaited(_model->updateNote(_topic, _note->toPlainText()), lcSpeakerPageUploadModal);
-    accept();
+    // The sheet stays, and keeps the page out of reach, until the write has ended; the page's
+    // message box then tells how it went.
+    _saveButton->setEnabled(false);
+    _note->setReadOnly(true);
+    QCoro::connect(_model->updateNote(_topic, _note->toPlainText()), this, &QDialog::accept);
 }
 
 void SpeakerPageUploadModal::showEvent(QShowEvent *event)

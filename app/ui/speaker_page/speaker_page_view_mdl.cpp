@@ -6,10 +6,12 @@
 #include "core/utilities/mime_helper.h"
 #include "core/utilities/send_topic_update_helper.h"
 #include "core/utilities/topic_write_helper.h"
+#include "nv_async/completion.h"
 #include "nv_async/unawaited.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -113,6 +115,13 @@ QCoro::Task<> SpeakerPageViewMdl::searchSpeaker(QString text)
     notifyListeners();
 }
 
+bool SpeakerPageViewMdl::isRegistrationCode(const QString &text)
+{
+    // Not "parses as a number": that takes "nan", "inf" and "1e3" as codes too.
+    static const QRegularExpression code(QStringLiteral("^[+-]?[0-9]+$"));
+    return code.match(text).hasMatch();
+}
+
 QCoro::Task<QList<EventRegistration>> SpeakerPageViewMdl::_getSpeakerResponse(QString text)
 {
     auto self = selfAs<SpeakerPageViewMdl>();
@@ -121,9 +130,7 @@ QCoro::Task<QList<EventRegistration>> SpeakerPageViewMdl::_getSpeakerResponse(QS
             throw NvException(QStringLiteral("no access token"));
         EventRegistrationQuery query(_services.stavo->getEventShortCode());
         query.tenantCode = _services.stavo->tenantCode;
-        bool isNumber = false;
-        text.toDouble(&isNumber);
-        if (isNumber)
+        if (isRegistrationCode(text))
             query.eventRegistrationCode = text;
         else
             query.presenter = text;
@@ -246,13 +253,52 @@ void SpeakerPageViewMdl::_replaceTopic(const Topic &topic)
         selectedTopic = topic;
 }
 
-QCoro::Task<bool> SpeakerPageViewMdl::_saveTopic(Topic topic, std::function<void(Topic &)> operation, QString failureText)
+QCoro::Task<SpeakerPageViewMdl::Turn> SpeakerPageViewMdl::_takeTurn(QString topicId)
 {
     auto self = selfAs<SpeakerPageViewMdl>();
+    auto turn = std::make_shared<Completion<bool>>();
+    const auto before = std::exchange(_turns[topicId], turn);
+    if (before)
+        co_await *before;
+    co_return turn;
+}
+
+void SpeakerPageViewMdl::_endTurn(const QString &topicId, const Turn &turn)
+{
+    if (_turns.value(topicId) == turn) {
+        // Nothing queues behind it: the shown topic is the confirmed one from here on.
+        _turns.remove(topicId);
+        _confirmed.remove(topicId);
+    }
+    turn->complete(true);
+}
+
+Topic SpeakerPageViewMdl::_lastConfirmed(const Topic &topic)
+{
+    if (const auto *shown = _findTopic(topic.id))
+        return *shown;
+    return _confirmed.value(topic.id.value_or(QString()), topic);
+}
+
+void SpeakerPageViewMdl::_confirm(const Topic &topic)
+{
+    const auto id = topic.id.value_or(QString());
+    if (_turns.contains(id))
+        _confirmed.insert(id, topic);
+    _replaceTopic(topic);
+}
+
+QCoro::Task<std::optional<Topic>> SpeakerPageViewMdl::_saveTopic(Topic topic, std::function<void(Topic &)> operation, QString failureText)
+{
+    auto self = selfAs<SpeakerPageViewMdl>();
+    const auto id = topic.id.value_or(QString());
+    const auto turn = co_await _takeTurn(id);
+    // Not the copy the card was drawn with: an earlier change may have been written since.
+    auto changed = _lastConfirmed(topic);
     std::optional<QString> failure;
     try {
         const auto writer = _services.topicWriter;
-        const auto response = co_await writer->updateTopicByApi(topic, operation);
+        const auto response = co_await writer->updateTopicByApi(changed, operation);
         if (!response)
             failure = QStringLiteral("the event has no topic address");
         else if (response->statusCode != 200)
@@ -260,15 +306,18 @@ QCoro::Task<bool> SpeakerPageViewMdl::_saveTopic(Topic topic, std::function<void
     } catch (...) {
         failure = exceptionMessage(std::current_exception());
     }
+    std::optional<Topic> saved;
     if (failure) {
         qCWarning(lcSpeakerPage).noquote() << failureText + QStringLiteral(": ") + *failure;
         _setErrorMessage(failureText + QStringLiteral(": ") + *failure);
-        co_return false;
+    } else {
+        operation(changed);
+        _confirm(changed);
+        notifyListeners();
+        saved = changed;
     }
-    operation(topic);
-    _replaceTopic(topic);
-    notifyListeners();
-    co_return true;
+    _endTurn(id, turn);
+    co_return saved;
 }
 
 QCoro::Task<bool> SpeakerPageViewMdl::_announce(Topic topic, Json payload)
@@ -295,11 +344,10 @@ QCoro::Task<> SpeakerPageViewMdl::updateConsent(Topic topic, std::optional<bool>
             changed.consent = consent;
     };
     const auto failureText = QStringLiteral("Update Consent Failure");
-    if (!co_await _saveTopic(topic, operation, failureText))
+    const auto saved = co_await _saveTopic(topic, operation, failureText);
+    if (!saved)
         co_return;
-    const auto *saved = _findTopic(topic.id);
-    const auto announced = saved ? *saved : topic;
-    co_await _announce(announced, SendTopicUpdateHelper::uploadPayload(announced));
+    co_await _announce(*saved, SendTopicUpdateHelper::uploadPayload(*saved));
 }
 
 QCoro::Task<> SpeakerPageViewMdl::updateNote(Topic topic, QString note)
@@ -307,10 +355,10 @@ QCoro::Task<> SpeakerPageViewMdl::updateNote(Topic topic, QString note)
     auto self = selfAs<SpeakerPageViewMdl>();
     std::function<void(Topic &)> operation = [note](Topic &changed) { changed.note = note; };
     const auto failureText = QStringLiteral("Update Note Failure");
-    if (!co_await _saveTopic(topic, operation, failureText))
+    const auto saved = co_await _saveTopic(topic, operation, failureText);
+    if (!saved)
         co_return;
-    operation(topic);
-    if (co_await _announce(topic, SendTopicUpdateHelper::notePayload(topic, note)))
+    if (co_await _announce(*saved, SendTopicUpdateHelper::notePayload(*saved, note)))
         _setInfoMessage(QStringLiteral("Update Note Content Success!"));
 }
 
@@ -323,10 +371,10 @@ QCoro::Task<> SpeakerPageViewMdl::deleteFile(Topic topic, SessionFile file)
                 candidate.active = false;
     };
     const auto failureText = QStringLiteral("Delete File Failure");
-    if (!co_await _saveTopic(topic, operation, failureText))
+    const auto saved = co_await _saveTopic(topic, operation, failureText);
+    if (!saved)
         co_return;
-    operation(topic);
-    if (co_await _announce(topic, SendTopicUpdateHelper::deletePayload(topic)))
+    if (co_await _announce(*saved, SendTopicUpdateHelper::deletePayload(*saved)))
         _setInfoMessage(QStringLiteral("Delete File Success!"));
 }
 
@@ -387,26 +435,36 @@ void SpeakerPageViewMdl::setIsUploadingStatus(const QString &topicId)
 QCoro::Task<> SpeakerPageViewMdl::uploadDocument(Topic topic)
 {
     auto self = selfAs<SpeakerPageViewMdl>();
+    const auto id = topic.id.value_or(QString());
+    Turn turn;
     try {
         const auto path = pickFiles();
         checkExtensionValidator(QFileInfo(path).fileName());
-        setIsUploadingStatus(topic.id.value_or(QString()));
+        setIsUploadingStatus(id);
+        // The dialog takes the topic's turn until it closes: its file is added to the topic as the
+        // last confirmed write left it, and the changes after it wait for it.
+        turn = co_await _takeTurn(id);
         if (!context.openUploadDialog)
             throw NvException(QStringLiteral("no upload dialog"));
         std::weak_ptr<SpeakerPageViewMdl> weak = self;
         std::function<void(const Topic &)> onSaved = [weak](const Topic &saved) {
             if (const auto model = weak.lock())
-                model->_replaceTopic(saved);
+                model->_confirm(saved);
         };
-        std::function<void()> onClosed = [weak] {
-            if (const auto model = weak.lock())
+        std::function<void()> onClosed = [weak, id, turn] {
+            if (const auto model = weak.lock()) {
                 model->notifyListeners();
+                model->_endTurn(id, turn);
+            }
         };
-        context.openUploadDialog(topic, path, std::move(onSaved), std::move(onClosed));
+        context.openUploadDialog(_lastConfirmed(topic), path, std::move(onSaved), std::move(onClosed));
+        turn.reset(); // ended when the dialog closes
     } catch (...) {
         qCWarning(lcSpeakerPage).noquote() << QStringLiteral("uploadDocument: ") + exceptionText(std::current_exception());
         _setErrorMessage(exceptionMessage(std::current_exception()));
     }
+    if (turn)
+        _endTurn(id, turn);
     if (auto *shown = _findTopic(topic.id))
         shown->isUploading = false;
     uploadInProgress = false;

@@ -12,11 +12,14 @@
 #include <QCoro/QCoroTask>
 #endif
 
+#include <QHash>
 #include <QSet>
 
 #include <functional>
 #include <memory>
 
+template<typename R>
+class Completion;
 class AuthHelper;
 class ConnectivityPlugin;
 class DownloadFileHelper;
@@ -32,6 +35,9 @@ class TopicWriteHelper;
 // A change of a topic is written on a copy first (PUT through the signed-in network client); the
 // shown topic takes the change only when the server answered 200, and only then are the halls of
 // the topic's venue told. A failure leaves the shown topic as it was saved and says what failed.
+// The changes of one topic take turns, the upload dialog's included: each starts from the topic as
+// the last confirmed write left it, so a change made before the previous one was answered does not
+// write the older topic back.
 class SpeakerPageViewMdl : public BaseViewMdl {
     Q_OBJECT
 
@@ -86,6 +92,8 @@ public:
     QCoro::Task<> checkAdminAndPay();
     QCoro::Task<> allow();
     QCoro::Task<> searchSpeaker(QString text);
+    // Whether a search text is a registration code rather than part of a name.
+    static bool isRegistrationCode(const QString &text);
     QCoro::Task<> getTopic(QString id);
     void setCurrentSpeaker(EventRegistration speaker);
     // A card of the search list chosen: its topics load in the background.
@@ -111,9 +119,19 @@ public:
 private:
     QCoro::Task<QList<EventRegistration>> _getSpeakerResponse(QString text);
     QCoro::Task<QList<Topic>> _getTopicResponse(QString id);
-    // PUTs the topic changed by `operation`; on 200 the shown topic takes the change and true comes
-    // back; otherwise an error message and false.
-    QCoro::Task<bool> _saveTopic(Topic topic, std::function<void(Topic &)> operation, QString failureText);
+    using Turn = std::shared_ptr<Completion<bool>>;
+
+    // In the topic's turn, PUTs the topic as the last confirmed write left it, changed by
+    // `operation`; on 200 the shown topic takes the change and the topic as written comes back;
+    // otherwise an error message and none.
+    QCoro::Task<std::optional<Topic>> _saveTopic(Topic topic, std::function<void(Topic &)> operation, QString failureText);
+    // The next turn of the topic's changes, once the turns taken before it have ended.
+    QCoro::Task<Turn> _takeTurn(QString topicId);
+    void _endTurn(const QString &topicId, const Turn &turn);
+    // The topic as its last confirmed write left it: the shown one, else the one written last while
+    // its changes queue, else `topic` itself.
+    Topic _lastConfirmed(const Topic &topic);
+    void _confirm(const Topic &topic);
     // Tells the halls; a failure is shown as a warning (the change itself is saved).
     QCoro::Task<bool> _announce(Topic topic, Json payload);
     Topic *_findTopic(const std::optional<QString> &id);
@@ -126,4 +144,6 @@ private:
 
     Services _services;
     QSet<QString> _reviewing; // addresses of files being downloaded for review
+    QHash<QString, Turn> _turns;       // by topic id: the last turn taken, until it ends
+    QHash<QString, Topic> _confirmed;  // by topic id: the last written, while its changes queue
 };
