@@ -9,8 +9,10 @@
 #include "nv_docstore_client/docstore_client.h"
 #include "nv_event_bus/event_bus.h"
 #include "session_room_fixture.h"
+#include "ui/chat_room/chat_room_view_mdl.h"
 
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -48,6 +50,15 @@ Json topicUpdate(const QString &sessionCode, const QString &id, const QString &n
 {
     return Json{{"payload", Json::array({Json{{"sessionCode", sessionCode.toStdString()}, {"id", id.toStdString()},
                                                {"note", note.toStdString()}, {"files", files}}})}};
+}
+
+// A chat store whose folder is a file: nothing can be read or written there.
+std::shared_ptr<DocstoreClient<Chat, ChatQuery>> unreadableChatStore(const QTemporaryDir &folder)
+{
+    QFile blocker(folder.filePath(QStringLiteral("blocker")));
+    if (blocker.open(QIODevice::WriteOnly))
+        blocker.close();
+    return std::make_shared<DocstoreClient<Chat, ChatQuery>>(blocker.fileName(), QStringLiteral("chat.db"), &Chat::fromJsonNew);
 }
 
 // A timer display: its own link to the timer server, in one room, recording what arrives.
@@ -233,6 +244,34 @@ private Q_SLOTS:
         runTask(model->resetSelectedDate(), 10000);
         QTRY_COMPARE(room.members("main", srr), 0);
         QCOMPARE(model->filteredSessions().size(), model->sessions().size());
+    }
+
+    void aChatStoreThatCannotBeReadLeavesTheVenueChosen()
+    {
+        SessionRoom room(*_servers, QStringLiteral("DEMO2026"));
+        auto repo = std::make_shared<HeldSessionRepo>();
+        repo->all = room.started()->sessions();
+        QTemporaryDir folder;
+        auto services = servicesWith(repo);
+        services.chatService = unreadableChatStore(folder);
+        const auto model = std::make_shared<SessionPageViewMdl>(services);
+        runTask(model->init(), 20000);
+        QVERIFY(!model->message());
+
+        runTask(model->selectDate(*dateOf(model->dates(), QStringLiteral("2026-05-04"))), 10000);
+        runTask(model->selectVenue(venueNamed(model->venues(), QStringLiteral("Hall A"))), 10000);
+        // The store's failure is shown, and the venue's choice is whole: its sessions only, the
+        // timer in its room, the conversation with the Speaker Ready Room open.
+        QVERIFY(model->message());
+        QVERIFY(!model->filteredSessions().isEmpty());
+        for (const auto &session : model->filteredSessions())
+            QCOMPARE(session.venue.venue, std::optional(QStringLiteral("Hall A")));
+        QCOMPARE(model->selectedVenue()->venue, std::optional(QStringLiteral("Hall A")));
+        QVERIFY(model->chat()->chatRoomPage() == ChatRoomPage::chatRoom);
+        QCOMPARE(model->chat()->chatWithRoom(), std::optional(QStringLiteral("Speaker Ready Room")));
+        QTRY_COMPARE_WITH_TIMEOUT(model->timerSocket()->joinedRooms, QStringList{QStringLiteral("Hall A")}, linkWaitMs);
+        QVERIFY(!model->isLoading());
+        model->leavePage();
     }
 
     void aTopicUpdateChangesTheTopicAndDownloadsItsFile()

@@ -342,7 +342,16 @@ QCoro::Task<> ChatRoomViewMdl::toChatRoomPage(QString room)
 {
     auto self = selfAs<ChatRoomViewMdl>();
     _chatWithRoom = room;
-    co_await setChatsReaded(room);
+    // A store that cannot be read is shown in the message box; the conversation opens all the
+    // same, and the choice that opened it (a venue, a room) stays whole.
+    try {
+        co_await setChatsReaded(room);
+    } catch (...) {
+        const auto text = exceptionText(std::current_exception());
+        qCWarning(lcChatRoom).noquote() << "toChatRoomPage:" << text;
+        if (_services.setErrorMessage)
+            _services.setErrorMessage(text);
+    }
     _chatRoomPage = ChatRoomPage::chatRoom;
     refresh();
 }

@@ -385,10 +385,10 @@ QCoro::Task<> SessionPageViewMdl::selectVenue(std::optional<SessionVenue> venue)
     _selectedVenue = venue;
     try {
         co_await _joinVenueRooms(*venue);
+        _filteredSessions = SessionGrouping::_getFilteredSessions(_sessions, _selectedDate, _selectedVenue);
         _chatFollowsVenue();
         const auto chat = _chat;
         co_await chat->toChatRoomPage(speakerReadyRoomName());
-        _filteredSessions = SessionGrouping::_getFilteredSessions(_sessions, _selectedDate, _selectedVenue);
     } catch (...) {
         _setErrorMessage(exceptionText(std::current_exception()));
     }
