@@ -26,12 +26,21 @@ public:
     QList<Session> all;
     std::optional<Session> one;
     std::shared_ptr<Completion<bool>> release = std::make_shared<Completion<bool>>();
+    // Answers of their own, one per fetch in the order of the fetches, each held until released;
+    // the fetches after them answer `one`.
+    QList<std::pair<Session, std::shared_ptr<Completion<bool>>>> answers;
     int fetchOneCalls = 0;
 
     QCoro::Task<std::vector<Session>> fetchAll(SessionQuery) override { co_return std::vector<Session>(all.begin(), all.end()); }
     QCoro::Task<Session> fetchOne(std::optional<SessionQuery>, QString) override
     {
-        ++fetchOneCalls;
+        const auto call = fetchOneCalls++;
+        if (call < answers.size()) {
+            const auto answer = answers[call].first;
+            const auto held = answers[call].second;
+            co_await *held;
+            co_return answer;
+        }
         const auto waitFor = release;
         co_await *waitFor;
         co_return *one;
@@ -397,6 +406,42 @@ private Q_SLOTS:
         QCOMPARE(untouched->note, std::optional(QStringLiteral("from the reload")));
         QVERIFY(!model->message());
         QVERIFY(!model->isLoading());
+    }
+
+    void theNewestReloadWinsOverAnOlderAnswerThatComesLast()
+    {
+        SessionRoom room(*_servers, QStringLiteral("DEMO2026"));
+        auto repo = std::make_shared<HeldSessionRepo>();
+        repo->all = room.started()->sessions();
+        const auto model = std::make_shared<SessionPageViewMdl>(servicesWith(repo));
+        runTask(model->init(), 20000);
+        const auto session = model->sessions().first();
+        const auto answer = [&](const QString &note) {
+            auto copy = copyOf(session);
+            for (const auto &topic : copy.populateTopics)
+                topic->note = note;
+            return std::pair{copy, std::make_shared<Completion<bool>>()};
+        };
+        repo->answers = {answer(QStringLiteral("older")), answer(QStringLiteral("newer"))};
+
+        // Two reloads of one session overlap; the answer to the second comes first.
+        auto first = model->reloadSession(session);
+        auto second = model->reloadSession(session);
+        QTRY_COMPARE(repo->fetchOneCalls, 2);
+        repo->answers[1].second->complete(true);
+        runTask(std::move(second), 10000);
+        repo->answers[0].second->complete(true);
+        runTask(std::move(first), 10000);
+        for (const auto &topic : session.populateTopics)
+            QCOMPARE(topic->note, std::optional(QStringLiteral("newer")));
+        QVERIFY(!model->message());
+        QVERIFY(!model->isLoading());
+
+        // A later reload is applied again.
+        repo->one = answer(QStringLiteral("latest")).first;
+        repo->release->complete(true);
+        runTask(model->reloadSession(session), 10000);
+        QCOMPARE(session.populateTopics.first()->note, std::optional(QStringLiteral("latest")));
     }
 
     void aReloadThatMeetsAnUnknownTopicStillDownloadsTheUpdatedOnes()

@@ -549,11 +549,22 @@ QCoro::Task<> SessionPageViewMdl::_reload(Session session, bool quietly)
         notifyListeners();
     }
     const auto writesBefore = _topicWrites;
+    const auto sessionId = session.id.value_or(QString());
+    const auto request = ++_reloadRequests;
     QList<std::shared_ptr<PopulateTopic>> updated;
     std::optional<QString> failure;
+    bool outdated = false;
     try {
-        const auto fresh = co_await _fetchOneSessionById(session.id.value_or(QString()));
-        _updateTopics(session, fresh, writesBefore, updated);
+        const auto fresh = co_await _fetchOneSessionById(sessionId);
+        // Reloads overlap (a quiet one after a reconnection, the operator's): an answer older
+        // than one already applied would put older notes and files back.
+        outdated = request < _newestReloadApplied.value(sessionId, 0);
+        if (outdated) {
+            qCInfo(lcSessionPage) << "reloadSession: an older answer than the one applied is dropped";
+        } else {
+            _newestReloadApplied.insert(sessionId, request);
+            _updateTopics(session, fresh, writesBefore, updated);
+        }
     } catch (...) {
         failure = exceptionText(std::current_exception());
     }
@@ -564,7 +575,7 @@ QCoro::Task<> SessionPageViewMdl::_reload(Session session, bool quietly)
         qCWarning(lcSessionPage).noquote() << "reloadSession:" << *failure;
         if (!quietly)
             _setErrorMessage(*failure);
-    } else {
+    } else if (!outdated) { // else the newer answer has started the downloads
         unawaited(downloadSessionFiles(session), lcSessionPage);
     }
     if (quietly)

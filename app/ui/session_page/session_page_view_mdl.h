@@ -230,6 +230,9 @@ private:
     mutable std::optional<std::pair<quint64, Tiles>> _dateTiles;
     mutable std::optional<std::pair<QStringList, Tiles>> _venueTiles;
     QHash<QString, quint64> _lastTopicWrite;
+    // Reloads numbered as they start, and per session the newest whose answer was applied.
+    quint64 _reloadRequests = 0;
+    QHash<QString, quint64> _newestReloadApplied;
     // The rooms this page asked for on each link; the links' joinedRooms follow the servers'
     // answers.
     std::optional<QString> _mainRoom;
