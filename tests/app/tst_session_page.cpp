@@ -249,9 +249,14 @@ private Q_SLOTS:
         QTRY_VERIFY(room.members("main", srr) == 1 && room.members("main", QStringLiteral("Room 03")) == 0);
         QTRY_COMPARE(room.members("timer", QStringLiteral("Room 03")), 0);
 
-        // Resetting the date leaves every room.
+        // Resetting the date: no venue's room on either link, and the Speaker Ready Room as at the
+        // start, so that the halls' messages keep arriving.
+        runTask(model->selectVenue(venueNamed(model->venues(), QStringLiteral("Room 03"))), 10000);
+        QTRY_VERIFY(room.members("main", QStringLiteral("Room 03")) == 1 && room.members("timer", QStringLiteral("Room 03")) == 1);
         runTask(model->resetSelectedDate(), 10000);
-        QTRY_COMPARE(room.members("main", srr), 0);
+        QTRY_VERIFY(room.members("main", srr) == 1 && room.members("main", QStringLiteral("Room 03")) == 0);
+        QTRY_COMPARE(room.members("timer", QStringLiteral("Room 03")), 0);
+        QTRY_COMPARE(SessionRoom::mainLink()->joinedRooms, QStringList{srr});
         QCOMPARE(model->filteredSessions().size(), model->sessions().size());
     }
 

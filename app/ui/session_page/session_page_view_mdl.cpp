@@ -170,6 +170,14 @@ QCoro::Task<> SessionPageViewMdl::init()
         co_await _openTimerLink();
         co_await _openPanelLink();
         _addMainLinkHandlers();
+        // Without a venue this client is the Speaker Ready Room from the moment the page opens:
+        // the halls' messages arrive live before a date is picked too.
+        try {
+            _joinSpeakerReadyRoom();
+        } catch (...) {
+            // No main link yet: the room is joined when the top bar's link connects.
+            qCWarning(lcSessionInit).noquote() << "the Speaker Ready Room is not joined yet:" << exceptionText(std::current_exception());
+        }
         _setupTimer();
         co_await _fetchSessions();
         SessionGrouping::_sortSessionsInPlace(_sessions);
@@ -274,6 +282,13 @@ void SessionPageViewMdl::_addMainLinkHandlers()
             model->_services.mainLink->roomJoin({*model->_mainRoom});
         model->_mainRoomSent = true;
     });
+}
+
+void SessionPageViewMdl::_joinSpeakerReadyRoom()
+{
+    _chat->registerSaveChatMessageListener();
+    _leaveSocketRoom();
+    _joinSocketRoom(speakerReadyRoomName());
 }
 
 void SessionPageViewMdl::_onMainLinkConnected()
@@ -478,8 +493,8 @@ QCoro::Task<> SessionPageViewMdl::resetSelectedDate()
         if (_selectedSession)
             _resetSelectedsession();
         _selectedDate.reset();
-        _leaveSocketRoom();
         _selectedVenue.reset();
+        _joinSpeakerReadyRoom();
         _chatFollowsVenue();
         _chat->refresh();
         _filteredSessions = SessionGrouping::_getFilteredSessions(_sessions, std::nullopt, std::nullopt);
@@ -517,7 +532,8 @@ void SessionPageViewMdl::_joinSocketRoom(std::optional<QString> name)
         return;
     const auto link = _services.mainLink;
     _mainRoom = name;
-    _mainRoomSent = link->socket && link->socket->isConnected();
+    // A link without a socket holds nothing for its connection: the on-connect handler joins.
+    _mainRoomSent = !link->socket || link->socket->isConnected();
     link->roomJoin({*name});
 }
 

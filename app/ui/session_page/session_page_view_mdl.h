@@ -36,7 +36,8 @@ struct Stavo;
 // downloads of their files, the rooms of the main and timer links, and the timer commands.
 //
 // Rooms: with a venue chosen the client is that venue's room on the main link (topic updates) and
-// on the timer link (timer commands); otherwise it is the Speaker Ready Room on the main link.
+// on the timer link (timer commands); otherwise, from the page's start on, it is the Speaker Ready
+// Room on the main link.
 // After a reconnection of either link the rooms are joined again, and the selected session is
 // reloaded without the busy state, so that an update sent while the link was down still arrives.
 //
@@ -180,6 +181,9 @@ private:
     QCoro::Task<> _openTimerLink();
     QCoro::Task<> _openPanelLink();
     void _addMainLinkHandlers();
+    // Leaves the venue's rooms; the main link joins the Speaker Ready Room, whose messages the chat
+    // takes in as they arrive.
+    void _joinSpeakerReadyRoom();
     void _onMainLinkConnected();
     // The chat follows the venue: with one it is that venue's room, without one the Speaker Ready Room.
     void _chatFollowsVenue();
