@@ -132,7 +132,11 @@ private Q_SLOTS:
         QVERIFY2(_servers->ready(), "the development servers did not start");
     }
     void cleanupTestCase() { _servers.reset(); }
-    void cleanup() { _servers->admin("fail", {{"path", "/sessions"}, {"status", 0}}); }
+    void cleanup()
+    {
+        _servers->admin("fail", {{"path", "/sessions"}, {"status", 0}});
+        _servers->admin("sockets/join-fault", {{"server", "timer"}});
+    }
 
     void startUpFillsTheDatesAndOpensTheLinks()
     {
@@ -562,6 +566,54 @@ private Q_SLOTS:
         model->stopTimer();
         QTRY_COMPARE_WITH_TIMEOUT(hall.received.size(), 1, linkWaitMs);
         QCOMPARE(hall.received.first().second.at("payload"), Json({{"running", false}}));
+    }
+
+    void aTimerCommandWaitsForTheJoinOfTheVenuesRoom_data()
+    {
+        QTest::addColumn<QString>("moment");
+        QTest::addColumn<bool>("dropJoins");
+        QTest::addColumn<bool>("relayed");
+        // Joins answered after a second: the command waits for the answer, then goes to the room.
+        QTest::newRow("right after the venue is chosen") << QStringLiteral("venue") << false << true;
+        QTest::newRow("right after the timer link reconnects") << QStringLiteral("reconnection") << false << true;
+        // Joins never answered: the command fails with a message, and is not sent later.
+        QTest::newRow("join never confirmed") << QStringLiteral("venue") << true << false;
+    }
+    void aTimerCommandWaitsForTheJoinOfTheVenuesRoom()
+    {
+        QFETCH(QString, moment);
+        QFETCH(bool, dropJoins);
+        QFETCH(bool, relayed);
+        SessionRoom room(*_servers, QStringLiteral("DEMO2026"));
+        const auto model = room.started();
+        QTRY_VERIFY_WITH_TIMEOUT(model->isTimerConnected(), linkWaitMs);
+        TimerDisplay hall(_servers->address("timerSocket"), QStringLiteral("Hall A"));
+        QTRY_VERIFY_WITH_TIMEOUT(hall.joined(), linkWaitMs);
+        const Json fault = dropJoins ? Json{{"server", "timer"}, {"drop", true}} : Json{{"server", "timer"}, {"delayMilliseconds", 1000}};
+        if (moment == QStringLiteral("venue")) {
+            _servers->admin("sockets/join-fault", fault);
+            chooseHallASession(*model);
+        } else {
+            chooseHallASession(*model);
+            QTRY_COMPARE_WITH_TIMEOUT(model->timerSocket()->joinedRooms, QStringList{QStringLiteral("Hall A")}, linkWaitMs);
+            _servers->admin("sockets/join-fault", fault);
+            model->timerSocket()->socket->close();
+            model->timerSocket()->socket->open();
+            QTRY_VERIFY_WITH_TIMEOUT(model->isTimerConnected(), linkWaitMs);
+        }
+        QVERIFY(model->timerSocket()->joinedRooms.isEmpty());
+
+        model->startTimer(12, 3);
+        if (relayed) {
+            QTRY_COMPARE_WITH_TIMEOUT(hall.received.size(), 1, linkWaitMs);
+            QCOMPARE(hall.received.first().second.at("destinations"), Json::array({"Hall A"}));
+            QCOMPARE(hall.received.first().second.at("payload"), Json({{"running", true}, {"presenter", Json::array({720, 180})}}));
+            QVERIFY(!model->message());
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(model->message(), linkWaitMs);
+            QCOMPARE(*model->message()->text, QStringLiteral("The timer did not join the room Hall A: the command was not sent"));
+            QVERIFY(hall.received.isEmpty());
+        }
     }
 
     void aPageRemovedBeforeItsStartUpEndsLeavesNothingOpen()

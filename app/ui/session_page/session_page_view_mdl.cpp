@@ -71,6 +71,9 @@ SessionPageViewMdl::SessionPageViewMdl(Services services)
     childModels.push_back(_chat);
     _timerSocket = std::make_shared<SocketHelper>(device);
     _panelSocket = std::make_shared<SocketHelper>(device);
+    // Commands waiting for the timer room's join look again at this pace; the link announces no join.
+    _timerJoinWait.setInterval(50);
+    connect(&_timerJoinWait, &QTimer::timeout, this, &SessionPageViewMdl::_sendPendingTimerCommands);
     _countdownTimer.setInterval(1000);
     connect(&_countdownTimer, &QTimer::timeout, this, [this] {
         --_countdown;
@@ -767,15 +770,54 @@ void SessionPageViewMdl::_sendTimerCommand(const QString &event, Json payload)
         notifyListeners();
         return;
     }
-    SocketNotificationPayload command;
-    command.destinations = _timerSocket->joinedRooms;
-    command.payload = std::move(payload);
-    command.socketEvent = event;
-    try {
-        _timerSocket->notification(std::move(command));
-    } catch (...) {
-        qCWarning(lcSessionTimer).noquote() << exceptionText(std::current_exception());
+    if (!_timerRoom) {
+        qCWarning(lcSessionTimer).noquote() << event << "not sent: no venue's room";
+        _setErrorMessage(I18n::of().sessionPageTimerNoRoom());
+        notifyListeners();
+        return;
     }
+    // The server relays only to rooms the link has joined: until it has confirmed the venue's
+    // room (just after the venue was chosen or the link reconnected) the command waits.
+    _pendingTimerCommands.append({*_timerRoom, event, std::move(payload), QDeadlineTimer(timerJoinWait)});
+    _sendPendingTimerCommands();
+}
+
+void SessionPageViewMdl::_sendPendingTimerCommands()
+{
+    std::optional<QString> failedRoom;
+    bool disconnected = false;
+    while (!_pendingTimerCommands.isEmpty()) {
+        const auto command = _pendingTimerCommands.first();
+        if (isTimerConnected() && _timerRoom == command.room && _timerSocket->joinedRooms.contains(command.room)) {
+            SocketNotificationPayload notification;
+            notification.destinations = {command.room};
+            notification.payload = command.payload;
+            notification.socketEvent = command.event;
+            try {
+                _timerSocket->notification(std::move(notification));
+            } catch (...) {
+                qCWarning(lcSessionTimer).noquote() << exceptionText(std::current_exception());
+            }
+        } else if (!isTimerConnected()) {
+            disconnected = true;
+            qCWarning(lcSessionTimer).noquote() << command.event << "not sent: the timer link is not connected";
+        } else if (_timerRoom != command.room || command.deadline.hasExpired()) {
+            // Another venue was chosen meanwhile, or the server did not confirm the join in time.
+            failedRoom = command.room;
+            qCWarning(lcSessionTimer).noquote() << command.event << "not sent: the room" << command.room << "was not joined";
+        } else {
+            break; // the commands after it wait too: they go out in the order they were given
+        }
+        _pendingTimerCommands.removeFirst();
+    }
+    if (_pendingTimerCommands.isEmpty())
+        _timerJoinWait.stop();
+    else if (!_timerJoinWait.isActive())
+        _timerJoinWait.start();
+    if (!disconnected && !failedRoom)
+        return;
+    _setErrorMessage(disconnected ? I18n::of().sessionPageTimerNotConnected() : I18n::of().sessionPageTimerRoomNotJoined(*failedRoom));
+    notifyListeners();
 }
 
 void SessionPageViewMdl::startTimer(int presentationMinutes, int questionMinutes)
@@ -859,6 +901,8 @@ QCoro::Task<> SessionPageViewMdl::disposeSocket()
     if (_socketsDisposed)
         co_return;
     _socketsDisposed = true;
+    _pendingTimerCommands.clear();
+    _timerJoinWait.stop();
     _chat->unregister();
     _mainLinkConnected.cancel();
     const auto main = _services.mainLink;

@@ -14,6 +14,7 @@
 #endif
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QTimer>
 
@@ -49,6 +50,8 @@ class SessionPageViewMdl : public BaseViewMdl {
 public:
     static constexpr std::chrono::seconds messageDuration{5};
     static constexpr int startCountdown = 60;
+    // How long a timer command waits for the server to confirm the join of the venue's room.
+    static constexpr std::chrono::seconds timerJoinWait{5};
     static inline const QString unknownVenue = QStringLiteral("Unknown Venue");
     static inline const QString kioskNamespace = QStringLiteral("com.norvake.kiosk");
     static inline const QString topicUpdateEvent = QStringLiteral("topic:update");
@@ -102,8 +105,9 @@ public:
     void _leaveSocketRoom();
     void _joinSocketRoom(std::optional<QString> name);
 
-    // Timer commands to the timer link's rooms. Not sent, and the message says so, while the
-    // timer link is not connected: a command replayed later would be wrong.
+    // Timer commands to the venue's room on the timer link. Not sent, and the message says so,
+    // while the timer link is not connected (a command replayed later would be wrong), or when the
+    // server has not confirmed the join of the room within `timerJoinWait`.
     void startTimer(int presentationMinutes, int questionMinutes);
     void resetTimer(int presentationMinutes, int questionMinutes);
     void stopTimer();
@@ -199,6 +203,9 @@ private:
     Session &_findSessionByCode(const QString &code);
     std::shared_ptr<PopulateTopic> _findTopicById(const Session &session, const QString &id);
     void _sendTimerCommand(const QString &event, Json payload);
+    // Sends the waiting commands whose room is joined now, in order; fails those that can no
+    // longer go out.
+    void _sendPendingTimerCommands();
     void _resetSelectedsession();
     void _resetSelectedTopic() { _selectedTopic.reset(); }
     QString _eventShortCode() const;
@@ -217,6 +224,14 @@ private:
     bool _isLoading = true;
     int _countdown = startCountdown;
     QTimer _countdownTimer;
+    struct TimerCommand {
+        QString room;
+        QString event;
+        Json payload;
+        QDeadlineTimer deadline;
+    };
+    QList<TimerCommand> _pendingTimerCommands;
+    QTimer _timerJoinWait;
     QList<Session> _sessions;
     QList<Session> _filteredSessions;
     QList<SessionVenue> _venues;
