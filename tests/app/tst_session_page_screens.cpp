@@ -70,6 +70,7 @@ private Q_SLOTS:
         QVERIFY2(_servers->ready(), "the development servers did not start");
     }
     void cleanupTestCase() { _servers.reset(); }
+    void cleanup() { _servers->admin("fail", {{"path", "/sessions"}, {"status", 0}}); }
 
     void texts_data()
     {
@@ -246,6 +247,55 @@ private Q_SLOTS:
         QTRY_VERIFY(!page.sidebar()->findChildren<QToolButton *>(QStringLiteral("resetButton")).isEmpty());
         click(page.sidebar()->findChildren<QToolButton *>(QStringLiteral("resetButton")).first());
         QTRY_VERIFY_WITH_TIMEOUT(page.mainArea()->kind() == QStringLiteral("dates") && !page.sidebar(), waitMs);
+    }
+
+    // A message box over the session page shows its whole text, wrapped, and the addresses in it
+    // without their query.
+    void messagesAreShownWhole()
+    {
+        SessionRoom room(*_servers, QStringLiteral("DEMO2026"));
+        SessionPage page;
+        page.resize(1300, 700);
+        page.show();
+        const auto model = page.modelPtr();
+        QTRY_VERIFY_WITH_TIMEOUT(!model->isLoading() && !model->dates().isEmpty(), waitMs);
+        runTask(model->selectDate(*dateOf(model->dates(), QStringLiteral("2026-05-04"))), waitMs);
+        runTask(model->selectVenue(venueNamed(model->venues(), QStringLiteral("Hall A"))), waitMs);
+        runTask(model->selectSession(model->filteredSessions().first()), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!model->isLoading() && page.mainArea()->kind() == QStringLiteral("sessionDetail"), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(named<QPushButton>(&page, QStringLiteral("reloadSessionsButton"))
+                                     && named<QPushButton>(&page, QStringLiteral("reloadSessionsButton"))->isVisible(), waitMs);
+
+        const auto whole = [&page] {
+            const auto *label = page.messageBox()->textLabel();
+            return page.messageBox()->isVisible() && label && label->height() >= label->heightForWidth(label->width())
+                && page.messageBox()->geometry().bottom() <= SessionPage::messageTop + SessionPage::messageArea;
+        };
+        // The reload's failure names the event API's address, without its query.
+        const auto path = QStringLiteral("/sessions/") + *model->selectedSession()->id;
+        _servers->admin("fail", {{"path", path.toStdString()}, {"status", 503}, {"message", "Injected failure"}});
+        click(named<QPushButton>(&page, QStringLiteral("reloadSessionsButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(page.messageBox()->isVisible() && page.messageBox()->textLabel(), waitMs);
+        _servers->admin("fail", {{"path", path.toStdString()}, {"status", 0}});
+        const auto shown = page.messageBox()->textLabel()->text();
+        QVERIFY2(shown.startsWith(QStringLiteral("HttpException: status 503 from GET ") + _servers->address("api")), qPrintable(shown));
+        QVERIFY2(!shown.contains(QLatin1Char('?')) && !shown.contains(QStringLiteral("sessionId")), qPrintable(shown));
+        QVERIFY(*model->message()->text != shown); // the message itself keeps the whole address
+        QTRY_VERIFY(whole());
+        saveScreenshot(&page, QStringLiteral("session_page_reload_failed"));
+
+        // Four lines and more: the box grows to its text.
+        model->_setErrorMessage(QStringLiteral("Exception: the presentation of this topic could not be opened, because the file that was "
+                                               "downloaded for it is not where it was saved: it may have been moved or deleted by another "
+                                               "program, or the disk that holds the documents folder may have been removed while the "
+                                               "session room was open."));
+        model->notifyListeners();
+        QTRY_VERIFY(page.messageBox()->textLabel() && page.messageBox()->textLabel()->text().endsWith(QStringLiteral("was open.")));
+        const auto *label = page.messageBox()->textLabel();
+        QVERIFY(label->heightForWidth(label->width()) >= 4 * label->fontMetrics().lineSpacing());
+        QTRY_VERIFY(whole());
+        QCOMPARE(page.messageBox()->width(), SessionPage::messageArea);
+        saveScreenshot(&page, QStringLiteral("session_page_long_message"));
     }
 
     void offlineNote()
