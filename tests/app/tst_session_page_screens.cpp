@@ -298,6 +298,46 @@ private Q_SLOTS:
         saveScreenshot(&page, QStringLiteral("session_page_long_message"));
     }
 
+    // A long file name in the topic panel: one line, elided in the middle; the whole name in its
+    // tooltip and for screen readers.
+    void aLongFileNameIsElidedInTheMiddle()
+    {
+        SessionRoom room(*_servers, QStringLiteral("DEMO2026"));
+        SessionPage page;
+        page.resize(1300, 700);
+        page.show();
+        const auto model = page.modelPtr();
+        QTRY_VERIFY_WITH_TIMEOUT(!model->isLoading() && !model->dates().isEmpty(), waitMs);
+        runTask(model->selectDate(*dateOf(model->dates(), QStringLiteral("2026-05-04"))), waitMs);
+        runTask(model->selectVenue(venueNamed(model->venues(), QStringLiteral("Hall A"))), waitMs);
+        const auto session = model->filteredSessions().first();
+        runTask(model->selectSession(session), waitMs);
+        const auto topic = session.activePopulateTopics().first();
+        const auto name = QStringLiteral("03.20260504-093000.Transcatheter_edge-to-edge_repair_in_secondary_mitral_regurgitation_"
+                                         "two_year_outcomes_of_the_registry_final_version_revised.pptx");
+        const Json file{{"active", true}, {"deleted", false}, {"_id", "long-name-1"}, {"created", "2026-05-04T09:30:00.000Z"},
+                        {"name", (*session.code + QLatin1Char('/') + name).toStdString()}};
+        model->onUpdateTopic(Json{{"payload", Json::array({Json{{"sessionCode", session.code->toStdString()}, {"id", topic->id->toStdString()},
+                                                               {"note", ""}, {"files", Json::array({file})}}})}});
+        model->selectTopic(topic);
+        QTRY_VERIFY_WITH_TIMEOUT(named<QLabel>(&page, QStringLiteral("fileName")), waitMs);
+        auto *label = named<QLabel>(&page, QStringLiteral("fileName"));
+        QTRY_VERIFY(label->isVisible() && label->width() > 0);
+        QCOMPARE(label->toolTip(), name);
+        QCOMPARE(label->accessibleName(), name);
+        // One line, inside the panel.
+        QVERIFY(label->height() < 2 * label->fontMetrics().lineSpacing());
+        QVERIFY(label->mapTo(&page, QPoint(label->width(), 0)).x() <= named(&page, QStringLiteral("topicDetail"))->mapTo(&page, QPoint(named(&page, QStringLiteral("topicDetail"))->width(), 0)).x());
+        // The start and the end of the name stay, the middle gives way.
+        const auto shown = label->text();
+        QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
+        QVERIFY(shown.startsWith(QStringLiteral("03.2026")));
+        QVERIFY(shown.endsWith(QStringLiteral("revised.pptx")));
+        QVERIFY(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width());
+        QVERIFY(!label->wordWrap());
+        saveScreenshot(&page, QStringLiteral("session_page_long_file_name"));
+    }
+
     void offlineNote()
     {
         SessionRoom room(*_servers, QStringLiteral("DEMO2026"));
