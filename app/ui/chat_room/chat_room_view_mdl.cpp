@@ -465,11 +465,24 @@ void ChatRoomViewMdl::refresh()
         notifyListeners();
         return;
     }
-    if (_reloading) {
+    if (_reloading)
         _reloadAgain = true;
-        return;
-    }
-    unawaited(_reload(), lcChatRoom);
+    else
+        unawaited(_reload(), lcChatRoom);
+    // A conversation opened anew shows the spinner now, not the page read before, until it is read.
+    if (isConversationLoading())
+        notifyListeners();
+}
+
+QString ChatRoomViewMdl::_openPage() const
+{
+    const auto kind = _conversationOpen() ? ChatRoomPage::chatRoom : _chatRoomPage;
+    return QString::number(int(kind)) + QLatin1Char('|') + selfRoomName() + QLatin1Char('|') + _chatWithRoom.value_or(QString());
+}
+
+bool ChatRoomViewMdl::isConversationLoading() const
+{
+    return _reloading && _conversationOpen() && _shown.readFor != _openPage();
 }
 
 QCoro::Task<> ChatRoomViewMdl::_reload()
@@ -479,8 +492,10 @@ QCoro::Task<> ChatRoomViewMdl::_reload()
     do {
         _reloadAgain = false;
         Shown shown;
+        // A failed reading counts too: the page then shows what it has instead of waiting for ever.
+        shown.readFor = _openPage();
         try {
-            const bool conversation = _selectedVenue || _chatRoomPage == ChatRoomPage::chatRoom;
+            const bool conversation = _conversationOpen();
             if (conversation)
                 shown.conversation = co_await getChats();
             shown.unreadToSpeakerReadyRoom = co_await getUnreadChatNotFromSRRCount();
