@@ -146,6 +146,8 @@ QString I18n::sessionPageNonDownloadingCounter(int count) const { return text("s
 QString I18n::sessionPageDownloadingProgress(const QString &percent, const QString &megabytes) const { return text("sessionPage__downloadingProgress").arg(percent, megabytes); }
 QString I18n::sessionPageTimeout(int seconds) const { return text("sessionPage__timeout").arg(seconds); }
 QString I18n::sessionPageTimerNotConnected() const { return text("sessionPage__timerNotConnected"); }
+QString I18n::sessionPageTimerRoomNotJoined(const QString &room) const { return text("sessionPage__timerRoomNotJoined").arg(room); }
+QString I18n::sessionPageTimerNoRoom() const { return text("sessionPage__timerNoRoom"); }
 QString I18n::sessionPageOfflineProgramme(const QString &time) const { return text("sessionPage__offlineProgramme").arg(time); }
 QString I18n::sessionPageDownloadAll() const { return text("sessionPage__downloadAll"); }
 QString I18n::sessionPageFilesReady(int ready, int total) const { return text("sessionPage__filesReady").arg(ready).arg(total); }

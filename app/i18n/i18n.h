@@ -54,6 +54,8 @@ public:
     QString sessionPageDownloadingProgress(const QString &percent, const QString &megabytes) const;
     QString sessionPageTimeout(int seconds) const;
     QString sessionPageTimerNotConnected() const;
+    QString sessionPageTimerRoomNotJoined(const QString &room) const;
+    QString sessionPageTimerNoRoom() const;
     QString sessionPageOfflineProgramme(const QString &time) const;
     QString sessionPageDownloadAll() const;
     QString sessionPageFilesReady(int ready, int total) const;

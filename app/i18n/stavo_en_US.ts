@@ -187,6 +187,14 @@
         <source>The timer is not connected: the command was not sent</source>
         <translation>The timer is not connected: the command was not sent</translation>
     </message>
+    <message id="sessionPage__timerRoomNotJoined">
+        <source>The timer did not join the room %1: the command was not sent</source>
+        <translation>The timer did not join the room %1: the command was not sent</translation>
+    </message>
+    <message id="sessionPage__timerNoRoom">
+        <source>No venue is chosen for the timer: the command was not sent</source>
+        <translation>No venue is chosen for the timer: the command was not sent</translation>
+    </message>
     <message id="sessionPage__offlineProgramme">
         <source>Offline: programme of %1</source>
         <translation>Offline: programme of %1</translation>

@@ -71,6 +71,14 @@
         <source>The timer is not connected: the command was not sent</source>
         <translation>计时器未连接：命令未发送</translation>
     </message>
+    <message id="sessionPage__timerRoomNotJoined">
+        <source>The timer did not join the room %1: the command was not sent</source>
+        <translation>计时器未加入房间 %1：命令未发送</translation>
+    </message>
+    <message id="sessionPage__timerNoRoom">
+        <source>No venue is chosen for the timer: the command was not sent</source>
+        <translation>尚未为计时器选择会场：命令未发送</translation>
+    </message>
     <message id="sessionPage__offlineProgramme">
         <source>Offline: programme of %1</source>
         <translation>离线：%1 的日程</translation>

@@ -71,6 +71,14 @@
         <source>The timer is not connected: the command was not sent</source>
         <translation>計時器未連線：命令未傳送</translation>
     </message>
+    <message id="sessionPage__timerRoomNotJoined">
+        <source>The timer did not join the room %1: the command was not sent</source>
+        <translation>計時器未加入房間 %1：命令未傳送</translation>
+    </message>
+    <message id="sessionPage__timerNoRoom">
+        <source>No venue is chosen for the timer: the command was not sent</source>
+        <translation>尚未為計時器選擇會場：命令未傳送</translation>
+    </message>
     <message id="sessionPage__offlineProgramme">
         <source>Offline: programme of %1</source>
         <translation>離線：%1 的議程</translation>

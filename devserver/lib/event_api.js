@@ -214,6 +214,15 @@ export class EventApi {
       this.sockets.main.chat.clearFaults();
       res.json({ ok: true });
     });
+    // Room joins of one socket server: {server: "main" | "timer", delayMilliseconds, drop}; without
+    // a fault the joins are answered at once again.
+    admin.post('/sockets/join-fault', (req, res) => {
+      const server = this.sockets[req.body?.server];
+      if (!server)
+        return res.status(400).json({ message: '"server" must be "main" or "timer"' });
+      server.setJoinFaults(req.body ?? {});
+      res.json({ ok: true, faults: server.joinFaults });
+    });
     downloadAdminRoutes(admin, this.objectStore);
     uploadAdminRoutes(admin, this.objectStore);
     router.use('/admin', admin);

@@ -38,6 +38,17 @@ export class SocketServer {
     this.withKiosk = withKiosk;
     this.chat = new ChatRelay(prefix);
     this.access = access;
+    this.clearJoinFaults();
+  }
+
+  // Faults for tests: `delayMilliseconds` holds each room join (and its acknowledgement) back,
+  // `drop` ignores joins altogether, until cleared.
+  setJoinFaults({ delayMilliseconds = 0, drop = false } = {}) {
+    this.joinFaults = { delayMilliseconds: Number(delayMilliseconds) || 0, drop: Boolean(drop) };
+  }
+
+  clearJoinFaults() {
+    this.joinFaults = { delayMilliseconds: 0, drop: false };
   }
 
   async start() {
@@ -80,8 +91,20 @@ export class SocketServer {
       const rooms = roomList(body.rooms);
       if (!rooms)
         return reply(failure('"rooms" must be a list of texts'));
-      socket.join(rooms);
-      reply(acknowledgement([{ rooms }], 'joined'));
+      const { delayMilliseconds, drop } = this.joinFaults;
+      if (drop)
+        return;
+      const join = () => {
+        // A socket gone meanwhile joins nothing: it would stay a member of the rooms for ever.
+        if (!socket.connected)
+          return;
+        socket.join(rooms);
+        reply(acknowledgement([{ rooms }], 'joined'));
+      };
+      if (delayMilliseconds > 0)
+        setTimeout(join, delayMilliseconds);
+      else
+        join();
     });
     on('room:leave', (body, reply) => {
       const rooms = roomList(body.rooms);

@@ -87,6 +87,34 @@ describe('socket servers', () => {
     assert.equal((await send('f4')).err, null);
   });
 
+  test('join faults hold back or ignore the room joins of one server until cleared', async () => {
+    const joinFault = (path, body = {}) => admin(servers.info, path, body);
+    const timer = await link(servers.info.timerSocket, token);
+    timer.request = (event, body) => new Promise((resolve) => timer.emit(`com.norvake.timer:${event}`, body, resolve));
+    const join = (room) => timer.request('room:join', { rooms: [room], data: null, sources: ['uuid'] });
+    const members = async (room) => (await (await joinFault('sockets/rooms')).json()).timer[room] ?? 0;
+    try {
+      assert.equal((await joinFault('sockets/join-fault', { server: 'kiosk' })).status, 400);
+      await joinFault('sockets/join-fault', { server: 'timer', drop: true });
+      const ignored = await Promise.race([join('Hall D'), new Promise((resolve) => setTimeout(() => resolve('none'), 400))]);
+      assert.equal(ignored, 'none');
+      assert.equal(await members('Hall D'), 0);
+      await joinFault('sockets/join-fault', { server: 'timer', delayMilliseconds: 300 });
+      const started = Date.now();
+      const held = join('Hall E');
+      assert.equal(await members('Hall E'), 0, 'a held join is not made before its answer');
+      assert.equal((await held).err, null);
+      assert.ok(Date.now() - started >= 290);
+      assert.equal(await members('Hall E'), 1);
+      // The main server is not affected.
+      assert.equal((await hall.request('room:join', { rooms: ['Hall A'], data: null, sources: ['uuid'] })).err, null);
+    } finally {
+      await joinFault('sockets/join-fault', { server: 'timer' });
+    }
+    assert.equal((await join('Hall F')).err, null);
+    timer.close();
+  });
+
   test('a topic update is relayed to the venue under its socket event', async () => {
     const update = { sessionCode: 'DEMO2026-S01', id: 'DEMO2026-T001', note: 'new', files: [] };
     const received = nextEvent(hall, `${prefix}:topic:update`);

@@ -495,6 +495,35 @@ private Q_SLOTS:
         }
         model->leavePage();
     }
+
+    void theSpeakerReadyRoomHearsTheHallsBeforeADateIsPicked()
+    {
+        SessionRoom room(*_servers, QStringLiteral("DEMO2026"));
+        const auto model = room.started();
+        const auto chat = model->chat();
+        QCOMPARE(chat->selfRoomName(), srr);
+        int notified = 0;
+        QObject::connect(chat.get(), &BaseViewMdl::notified, chat.get(), [&notified] { ++notified; });
+        auto hall = client(QStringLiteral("Hall A"));
+        runTask(hall->model->toChatRoomPage(srr));
+        const auto store = locate<DocstoreClient<Chat, ChatQuery>>();
+        const auto heard = [&](const QString &text) {
+            notified = 0;
+            runTask(hall->model->sendChat(text), 15000);
+            const auto id = *hall->lastSent()->id;
+            return waitUntil([&] { return hall->stored(id)->success == true && store->getDB().get(QStringLiteral("chat"), docstore::Key(id)).has_value() && notified > 0; });
+        };
+        // No date picked yet: the page is the Speaker Ready Room, and the message reaches it live.
+        QVERIFY(heard(QStringLiteral("before a date is picked")));
+        QCOMPARE(room.members("main", srr), 1);
+
+        // A date picked and reset again: the same.
+        runTask(model->selectDate(*dateOf(model->dates(), QStringLiteral("2026-05-04"))), 10000);
+        runTask(model->resetSelectedDate(), 10000);
+        QVERIFY(waitUntil([&] { return SessionRoom::mainLink()->joinedRooms == QStringList{srr}; }));
+        QVERIFY(heard(QStringLiteral("after the date was reset")));
+        model->leavePage();
+    }
 };
 
 QTEST_MAIN(TestChat)

@@ -3,6 +3,7 @@
 // The clients have no link here, so every message sent ends not delivered.
 
 #include "chat_client.h"
+#include "nv_async/completion.h"
 #include "support/screenshot.h"
 #include "ui/chat_room/chat_input_row.h"
 #include "ui/chat_room/chat_panel.h"
@@ -47,6 +48,37 @@ std::unique_ptr<ChatPanel> panelFor(ChatClient &client)
     QCoreApplication::processEvents();
     return panel;
 }
+
+// The client's store, with its reads held until the test lets each one go.
+class HeldChatStore : public Repo<Chat, ChatQuery> {
+public:
+    explicit HeldChatStore(std::shared_ptr<Repo<Chat, ChatQuery>> store)
+        : _store(std::move(store))
+    {
+    }
+
+    int waiting = 0;
+
+    // Lets the reads waiting now go on; later ones wait again.
+    void releaseOne() { std::exchange(_gate, std::make_shared<Completion<bool>>())->complete(true); }
+
+    QCoro::Task<std::vector<Chat>> fetchAll(ChatQuery query) override
+    {
+        const auto gate = _gate;
+        ++waiting;
+        co_await *gate;
+        --waiting;
+        const auto store = _store;
+        co_return co_await store->fetchAll(query);
+    }
+    QCoro::Task<Chat> fetchOne(std::optional<ChatQuery> query, QString key) override { return _store->fetchOne(std::move(query), std::move(key)); }
+    QCoro::Task<std::vector<Chat>> saveAll(std::vector<Chat> records) override { return _store->saveAll(std::move(records)); }
+    QCoro::Task<int> count(ChatQuery query) override { return _store->count(std::move(query)); }
+
+private:
+    std::shared_ptr<Repo<Chat, ChatQuery>> _store;
+    std::shared_ptr<Completion<bool>> _gate = std::make_shared<Completion<bool>>();
+};
 
 template<typename T>
 QList<T *> visible(QWidget *root, const QString &name)
@@ -105,6 +137,55 @@ private Q_SLOTS:
         QTest::mouseClick(visible<QToolButton>(panel.get(), QStringLiteral("resendButton")).first(), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return failed().read > firstSettled && failed().success == false; }));
         QCOMPARE(hall.all().size(), 3);
+    }
+
+    // While a conversation is read from the store its place shows the spinner, never the messages
+    // of the conversation shown before.
+    void aConversationShowsTheSpinnerWhileItLoads()
+    {
+        ChatClient readyRoom(std::nullopt, std::nullopt, threeHalls());
+        runTask(readyRoom.store->saveAll({received(QStringLiteral("a1"), QStringLiteral("Hall A"), srr, QStringLiteral("from Hall A"), 60),
+                                          received(QStringLiteral("b1"), QStringLiteral("Hall B"), srr, QStringLiteral("from Hall B"), 30)}));
+        auto held = std::make_shared<HeldChatStore>(readyRoom.store);
+        auto model = std::make_shared<ChatRoomViewMdl>(ChatRoomViewMdl::Services{
+            .chatService = held, .mainLink = readyRoom.link, .eventBus = readyRoom.bus, .stavo = {}, .setErrorMessage = {}});
+        model->setChatRooms(threeHalls());
+        model->setChatWithRoom(QStringLiteral("Hall A"));
+        model->setChatRoomPage(ChatRoomPage::chatRoom);
+        ChatPanel panel(model);
+        panel.resize(260, 520);
+        panel.show();
+        const auto spinner = [&] { return visible<QWidget>(&panel, QStringLiteral("chatLoading")).size() == 1; };
+        const auto bubbles = [&] {
+            QStringList texts;
+            for (auto *bubble : visible<QLabel>(&panel, QStringLiteral("chatBubble")))
+                texts << bubble->text();
+            return texts;
+        };
+        // The first reading of the conversation.
+        QVERIFY(waitUntil([&] { return held->waiting > 0; }));
+        QCoreApplication::processEvents();
+        QVERIFY(spinner());
+        QVERIFY(visible<QWidget>(&panel, QStringLiteral("chatMessageList")).isEmpty());
+        saveScreenshot(&panel, QStringLiteral("chat_loading"));
+        held->releaseOne();
+        QVERIFY(waitUntil([&] { return bubbles() == QStringList{QStringLiteral("from Hall A")}; }));
+        QVERIFY(!spinner());
+
+        // Another room's conversation: the spinner under its header until it is read.
+        auto opening = model->toChatRoomPage(QStringLiteral("Hall B"));
+        QVERIFY(waitUntil([&] { return held->waiting > 0; }));
+        held->releaseOne(); // its unread messages, marked read
+        QVERIFY(waitUntil([&] { return held->waiting > 0 && model->chatWithRoom() == QStringLiteral("Hall B"); }));
+        QCoreApplication::processEvents();
+        QCOMPARE(visible<QLabel>(&panel, QStringLiteral("chatHeader")).first()->text(), QStringLiteral("Chat to Hall B"));
+        QVERIFY(spinner());
+        QVERIFY(bubbles().isEmpty());
+        held->releaseOne();
+        runTask(std::move(opening));
+        QVERIFY(waitUntil([&] { return bubbles() == QStringList{QStringLiteral("from Hall B")}; }));
+        QVERIFY(!spinner());
+        saveScreenshot(&panel, QStringLiteral("chat_loaded"));
     }
 
     void theStripBlinksWhenTheOtherRoomWrites()

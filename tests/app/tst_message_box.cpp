@@ -64,6 +64,33 @@ private Q_SLOTS:
         saveScreenshot(&box, name);
     }
 
+    void addressesAreShownWithoutTheirQuery_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("event API")
+            << QStringLiteral("HttpException: status 503 from GET http://127.0.0.1:4100/api/sessions?eventShortCode=DEMO2026&sessionId=s1")
+            << QStringLiteral("HttpException: status 503 from GET http://127.0.0.1:4100/api/sessions");
+        QTest::newRow("signature and fragment, text after it")
+            << QStringLiteral("no data from https://store.example/stavo/a%20b.pdf?X-Amz-Signature=abc&X-Amz-Expires=60#page=2 for 30 s")
+            << QStringLiteral("no data from https://store.example/stavo/a%20b.pdf for 30 s");
+        QTest::newRow("two addresses") << QStringLiteral("http://a.example/x?1 and wss://b.example/socket.io/?EIO=4&transport=websocket failed")
+                                       << QStringLiteral("http://a.example/x and wss://b.example/socket.io/ failed");
+        QTest::newRow("in brackets") << QStringLiteral("Could not open (https://a.example/x?k=v).") << QStringLiteral("Could not open (https://a.example/x).");
+        QTest::newRow("address without query") << QStringLiteral("status 404 from GET http://a.example/b") << QStringLiteral("status 404 from GET http://a.example/b");
+        QTest::newRow("a question, no address") << QStringLiteral("Delete this file? It is gone then.#1") << QStringLiteral("Delete this file? It is gone then.#1");
+    }
+    void addressesAreShownWithoutTheirQuery()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        MessageHolder holder;
+        MessageBox box;
+        box.setMessage(holder.post(text, MessageStatus::error));
+        QCOMPARE(box.textLabel()->text(), shown);
+        QCOMPARE(*box.message()->text, text);
+    }
+
     void countdownClearsTheMessageAfterFiveSeconds()
     {
         MessageHolder holder;

@@ -9,8 +9,10 @@
 #include "nv_docstore_client/docstore_client.h"
 #include "nv_event_bus/event_bus.h"
 #include "session_room_fixture.h"
+#include "ui/chat_room/chat_room_view_mdl.h"
 
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -24,12 +26,21 @@ public:
     QList<Session> all;
     std::optional<Session> one;
     std::shared_ptr<Completion<bool>> release = std::make_shared<Completion<bool>>();
+    // Answers of their own, one per fetch in the order of the fetches, each held until released;
+    // the fetches after them answer `one`.
+    QList<std::pair<Session, std::shared_ptr<Completion<bool>>>> answers;
     int fetchOneCalls = 0;
 
     QCoro::Task<std::vector<Session>> fetchAll(SessionQuery) override { co_return std::vector<Session>(all.begin(), all.end()); }
     QCoro::Task<Session> fetchOne(std::optional<SessionQuery>, QString) override
     {
-        ++fetchOneCalls;
+        const auto call = fetchOneCalls++;
+        if (call < answers.size()) {
+            const auto answer = answers[call].first;
+            const auto held = answers[call].second;
+            co_await *held;
+            co_return answer;
+        }
         const auto waitFor = release;
         co_await *waitFor;
         co_return *one;
@@ -48,6 +59,15 @@ Json topicUpdate(const QString &sessionCode, const QString &id, const QString &n
 {
     return Json{{"payload", Json::array({Json{{"sessionCode", sessionCode.toStdString()}, {"id", id.toStdString()},
                                                {"note", note.toStdString()}, {"files", files}}})}};
+}
+
+// A chat store whose folder is a file: nothing can be read or written there.
+std::shared_ptr<DocstoreClient<Chat, ChatQuery>> unreadableChatStore(const QTemporaryDir &folder)
+{
+    QFile blocker(folder.filePath(QStringLiteral("blocker")));
+    if (blocker.open(QIODevice::WriteOnly))
+        blocker.close();
+    return std::make_shared<DocstoreClient<Chat, ChatQuery>>(blocker.fileName(), QStringLiteral("chat.db"), &Chat::fromJsonNew);
 }
 
 // A timer display: its own link to the timer server, in one room, recording what arrives.
@@ -114,7 +134,11 @@ private Q_SLOTS:
         QVERIFY2(_servers->ready(), "the development servers did not start");
     }
     void cleanupTestCase() { _servers.reset(); }
-    void cleanup() { _servers->admin("fail", {{"path", "/sessions"}, {"status", 0}}); }
+    void cleanup()
+    {
+        _servers->admin("fail", {{"path", "/sessions"}, {"status", 0}});
+        _servers->admin("sockets/join-fault", {{"server", "timer"}});
+    }
 
     void startUpFillsTheDatesAndOpensTheLinks()
     {
@@ -231,10 +255,43 @@ private Q_SLOTS:
         QTRY_VERIFY(room.members("main", srr) == 1 && room.members("main", QStringLiteral("Room 03")) == 0);
         QTRY_COMPARE(room.members("timer", QStringLiteral("Room 03")), 0);
 
-        // Resetting the date leaves every room.
+        // Resetting the date: no venue's room on either link, and the Speaker Ready Room as at the
+        // start, so that the halls' messages keep arriving.
+        runTask(model->selectVenue(venueNamed(model->venues(), QStringLiteral("Room 03"))), 10000);
+        QTRY_VERIFY(room.members("main", QStringLiteral("Room 03")) == 1 && room.members("timer", QStringLiteral("Room 03")) == 1);
         runTask(model->resetSelectedDate(), 10000);
-        QTRY_COMPARE(room.members("main", srr), 0);
+        QTRY_VERIFY(room.members("main", srr) == 1 && room.members("main", QStringLiteral("Room 03")) == 0);
+        QTRY_COMPARE(room.members("timer", QStringLiteral("Room 03")), 0);
+        QTRY_COMPARE(SessionRoom::mainLink()->joinedRooms, QStringList{srr});
         QCOMPARE(model->filteredSessions().size(), model->sessions().size());
+    }
+
+    void aChatStoreThatCannotBeReadLeavesTheVenueChosen()
+    {
+        SessionRoom room(*_servers, QStringLiteral("DEMO2026"));
+        auto repo = std::make_shared<HeldSessionRepo>();
+        repo->all = room.started()->sessions();
+        QTemporaryDir folder;
+        auto services = servicesWith(repo);
+        services.chatService = unreadableChatStore(folder);
+        const auto model = std::make_shared<SessionPageViewMdl>(services);
+        runTask(model->init(), 20000);
+        QVERIFY(!model->message());
+
+        runTask(model->selectDate(*dateOf(model->dates(), QStringLiteral("2026-05-04"))), 10000);
+        runTask(model->selectVenue(venueNamed(model->venues(), QStringLiteral("Hall A"))), 10000);
+        // The store's failure is shown, and the venue's choice is whole: its sessions only, the
+        // timer in its room, the conversation with the Speaker Ready Room open.
+        QVERIFY(model->message());
+        QVERIFY(!model->filteredSessions().isEmpty());
+        for (const auto &session : model->filteredSessions())
+            QCOMPARE(session.venue.venue, std::optional(QStringLiteral("Hall A")));
+        QCOMPARE(model->selectedVenue()->venue, std::optional(QStringLiteral("Hall A")));
+        QVERIFY(model->chat()->chatRoomPage() == ChatRoomPage::chatRoom);
+        QCOMPARE(model->chat()->chatWithRoom(), std::optional(QStringLiteral("Speaker Ready Room")));
+        QTRY_COMPARE_WITH_TIMEOUT(model->timerSocket()->joinedRooms, QStringList{QStringLiteral("Hall A")}, linkWaitMs);
+        QVERIFY(!model->isLoading());
+        model->leavePage();
     }
 
     void aTopicUpdateChangesTheTopicAndDownloadsItsFile()
@@ -362,6 +419,42 @@ private Q_SLOTS:
         QVERIFY(!model->isLoading());
     }
 
+    void theNewestReloadWinsOverAnOlderAnswerThatComesLast()
+    {
+        SessionRoom room(*_servers, QStringLiteral("DEMO2026"));
+        auto repo = std::make_shared<HeldSessionRepo>();
+        repo->all = room.started()->sessions();
+        const auto model = std::make_shared<SessionPageViewMdl>(servicesWith(repo));
+        runTask(model->init(), 20000);
+        const auto session = model->sessions().first();
+        const auto answer = [&](const QString &note) {
+            auto copy = copyOf(session);
+            for (const auto &topic : copy.populateTopics)
+                topic->note = note;
+            return std::pair{copy, std::make_shared<Completion<bool>>()};
+        };
+        repo->answers = {answer(QStringLiteral("older")), answer(QStringLiteral("newer"))};
+
+        // Two reloads of one session overlap; the answer to the second comes first.
+        auto first = model->reloadSession(session);
+        auto second = model->reloadSession(session);
+        QTRY_COMPARE(repo->fetchOneCalls, 2);
+        repo->answers[1].second->complete(true);
+        runTask(std::move(second), 10000);
+        repo->answers[0].second->complete(true);
+        runTask(std::move(first), 10000);
+        for (const auto &topic : session.populateTopics)
+            QCOMPARE(topic->note, std::optional(QStringLiteral("newer")));
+        QVERIFY(!model->message());
+        QVERIFY(!model->isLoading());
+
+        // A later reload is applied again.
+        repo->one = answer(QStringLiteral("latest")).first;
+        repo->release->complete(true);
+        runTask(model->reloadSession(session), 10000);
+        QCOMPARE(session.populateTopics.first()->note, std::optional(QStringLiteral("latest")));
+    }
+
     void aReloadThatMeetsAnUnknownTopicStillDownloadsTheUpdatedOnes()
     {
         SessionRoom room(*_servers, QStringLiteral("DEMO2026"));
@@ -475,6 +568,54 @@ private Q_SLOTS:
         model->stopTimer();
         QTRY_COMPARE_WITH_TIMEOUT(hall.received.size(), 1, linkWaitMs);
         QCOMPARE(hall.received.first().second.at("payload"), Json({{"running", false}}));
+    }
+
+    void aTimerCommandWaitsForTheJoinOfTheVenuesRoom_data()
+    {
+        QTest::addColumn<QString>("moment");
+        QTest::addColumn<bool>("dropJoins");
+        QTest::addColumn<bool>("relayed");
+        // Joins answered after a second: the command waits for the answer, then goes to the room.
+        QTest::newRow("right after the venue is chosen") << QStringLiteral("venue") << false << true;
+        QTest::newRow("right after the timer link reconnects") << QStringLiteral("reconnection") << false << true;
+        // Joins never answered: the command fails with a message, and is not sent later.
+        QTest::newRow("join never confirmed") << QStringLiteral("venue") << true << false;
+    }
+    void aTimerCommandWaitsForTheJoinOfTheVenuesRoom()
+    {
+        QFETCH(QString, moment);
+        QFETCH(bool, dropJoins);
+        QFETCH(bool, relayed);
+        SessionRoom room(*_servers, QStringLiteral("DEMO2026"));
+        const auto model = room.started();
+        QTRY_VERIFY_WITH_TIMEOUT(model->isTimerConnected(), linkWaitMs);
+        TimerDisplay hall(_servers->address("timerSocket"), QStringLiteral("Hall A"));
+        QTRY_VERIFY_WITH_TIMEOUT(hall.joined(), linkWaitMs);
+        const Json fault = dropJoins ? Json{{"server", "timer"}, {"drop", true}} : Json{{"server", "timer"}, {"delayMilliseconds", 1000}};
+        if (moment == QStringLiteral("venue")) {
+            _servers->admin("sockets/join-fault", fault);
+            chooseHallASession(*model);
+        } else {
+            chooseHallASession(*model);
+            QTRY_COMPARE_WITH_TIMEOUT(model->timerSocket()->joinedRooms, QStringList{QStringLiteral("Hall A")}, linkWaitMs);
+            _servers->admin("sockets/join-fault", fault);
+            model->timerSocket()->socket->close();
+            model->timerSocket()->socket->open();
+            QTRY_VERIFY_WITH_TIMEOUT(model->isTimerConnected(), linkWaitMs);
+        }
+        QVERIFY(model->timerSocket()->joinedRooms.isEmpty());
+
+        model->startTimer(12, 3);
+        if (relayed) {
+            QTRY_COMPARE_WITH_TIMEOUT(hall.received.size(), 1, linkWaitMs);
+            QCOMPARE(hall.received.first().second.at("destinations"), Json::array({"Hall A"}));
+            QCOMPARE(hall.received.first().second.at("payload"), Json({{"running", true}, {"presenter", Json::array({720, 180})}}));
+            QVERIFY(!model->message());
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(model->message(), linkWaitMs);
+            QCOMPARE(*model->message()->text, QStringLiteral("The timer did not join the room Hall A: the command was not sent"));
+            QVERIFY(hall.received.isEmpty());
+        }
     }
 
     void aPageRemovedBeforeItsStartUpEndsLeavesNothingOpen()

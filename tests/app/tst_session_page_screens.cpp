@@ -70,6 +70,7 @@ private Q_SLOTS:
         QVERIFY2(_servers->ready(), "the development servers did not start");
     }
     void cleanupTestCase() { _servers.reset(); }
+    void cleanup() { _servers->admin("fail", {{"path", "/sessions"}, {"status", 0}}); }
 
     void texts_data()
     {
@@ -246,6 +247,95 @@ private Q_SLOTS:
         QTRY_VERIFY(!page.sidebar()->findChildren<QToolButton *>(QStringLiteral("resetButton")).isEmpty());
         click(page.sidebar()->findChildren<QToolButton *>(QStringLiteral("resetButton")).first());
         QTRY_VERIFY_WITH_TIMEOUT(page.mainArea()->kind() == QStringLiteral("dates") && !page.sidebar(), waitMs);
+    }
+
+    // A message box over the session page shows its whole text, wrapped, and the addresses in it
+    // without their query.
+    void messagesAreShownWhole()
+    {
+        SessionRoom room(*_servers, QStringLiteral("DEMO2026"));
+        SessionPage page;
+        page.resize(1300, 700);
+        page.show();
+        const auto model = page.modelPtr();
+        QTRY_VERIFY_WITH_TIMEOUT(!model->isLoading() && !model->dates().isEmpty(), waitMs);
+        runTask(model->selectDate(*dateOf(model->dates(), QStringLiteral("2026-05-04"))), waitMs);
+        runTask(model->selectVenue(venueNamed(model->venues(), QStringLiteral("Hall A"))), waitMs);
+        runTask(model->selectSession(model->filteredSessions().first()), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!model->isLoading() && page.mainArea()->kind() == QStringLiteral("sessionDetail"), waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(named<QPushButton>(&page, QStringLiteral("reloadSessionsButton"))
+                                     && named<QPushButton>(&page, QStringLiteral("reloadSessionsButton"))->isVisible(), waitMs);
+
+        const auto whole = [&page] {
+            const auto *label = page.messageBox()->textLabel();
+            return page.messageBox()->isVisible() && label && label->height() >= label->heightForWidth(label->width())
+                && page.messageBox()->geometry().bottom() <= SessionPage::messageTop + SessionPage::messageArea;
+        };
+        // The reload's failure names the event API's address, without its query.
+        const auto path = QStringLiteral("/sessions/") + *model->selectedSession()->id;
+        _servers->admin("fail", {{"path", path.toStdString()}, {"status", 503}, {"message", "Injected failure"}});
+        click(named<QPushButton>(&page, QStringLiteral("reloadSessionsButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(page.messageBox()->isVisible() && page.messageBox()->textLabel(), waitMs);
+        _servers->admin("fail", {{"path", path.toStdString()}, {"status", 0}});
+        const auto shown = page.messageBox()->textLabel()->text();
+        QVERIFY2(shown.startsWith(QStringLiteral("HttpException: status 503 from GET ") + _servers->address("api")), qPrintable(shown));
+        QVERIFY2(!shown.contains(QLatin1Char('?')) && !shown.contains(QStringLiteral("sessionId")), qPrintable(shown));
+        QVERIFY(*model->message()->text != shown); // the message itself keeps the whole address
+        QTRY_VERIFY(whole());
+        saveScreenshot(&page, QStringLiteral("session_page_reload_failed"));
+
+        // Four lines and more: the box grows to its text.
+        model->_setErrorMessage(QStringLiteral("Exception: the presentation of this topic could not be opened, because the file that was "
+                                               "downloaded for it is not where it was saved: it may have been moved or deleted by another "
+                                               "program, or the disk that holds the documents folder may have been removed while the "
+                                               "session room was open."));
+        model->notifyListeners();
+        QTRY_VERIFY(page.messageBox()->textLabel() && page.messageBox()->textLabel()->text().endsWith(QStringLiteral("was open.")));
+        const auto *label = page.messageBox()->textLabel();
+        QVERIFY(label->heightForWidth(label->width()) >= 4 * label->fontMetrics().lineSpacing());
+        QTRY_VERIFY(whole());
+        QCOMPARE(page.messageBox()->width(), SessionPage::messageArea);
+        saveScreenshot(&page, QStringLiteral("session_page_long_message"));
+    }
+
+    // A long file name in the topic panel: one line, elided in the middle; the whole name in its
+    // tooltip and for screen readers.
+    void aLongFileNameIsElidedInTheMiddle()
+    {
+        SessionRoom room(*_servers, QStringLiteral("DEMO2026"));
+        SessionPage page;
+        page.resize(1300, 700);
+        page.show();
+        const auto model = page.modelPtr();
+        QTRY_VERIFY_WITH_TIMEOUT(!model->isLoading() && !model->dates().isEmpty(), waitMs);
+        runTask(model->selectDate(*dateOf(model->dates(), QStringLiteral("2026-05-04"))), waitMs);
+        runTask(model->selectVenue(venueNamed(model->venues(), QStringLiteral("Hall A"))), waitMs);
+        const auto session = model->filteredSessions().first();
+        runTask(model->selectSession(session), waitMs);
+        const auto topic = session.activePopulateTopics().first();
+        const auto name = QStringLiteral("03.20260504-093000.Transcatheter_edge-to-edge_repair_in_secondary_mitral_regurgitation_"
+                                         "two_year_outcomes_of_the_registry_final_version_revised.pptx");
+        const Json file{{"active", true}, {"deleted", false}, {"_id", "long-name-1"}, {"created", "2026-05-04T09:30:00.000Z"},
+                        {"name", (*session.code + QLatin1Char('/') + name).toStdString()}};
+        model->onUpdateTopic(Json{{"payload", Json::array({Json{{"sessionCode", session.code->toStdString()}, {"id", topic->id->toStdString()},
+                                                               {"note", ""}, {"files", Json::array({file})}}})}});
+        model->selectTopic(topic);
+        QTRY_VERIFY_WITH_TIMEOUT(named<QLabel>(&page, QStringLiteral("fileName")), waitMs);
+        auto *label = named<QLabel>(&page, QStringLiteral("fileName"));
+        QTRY_VERIFY(label->isVisible() && label->width() > 0);
+        QCOMPARE(label->toolTip(), name);
+        QCOMPARE(label->accessibleName(), name);
+        // One line, inside the panel.
+        QVERIFY(label->height() < 2 * label->fontMetrics().lineSpacing());
+        QVERIFY(label->mapTo(&page, QPoint(label->width(), 0)).x() <= named(&page, QStringLiteral("topicDetail"))->mapTo(&page, QPoint(named(&page, QStringLiteral("topicDetail"))->width(), 0)).x());
+        // The start and the end of the name stay, the middle gives way.
+        const auto shown = label->text();
+        QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
+        QVERIFY(shown.startsWith(QStringLiteral("03.2026")));
+        QVERIFY(shown.endsWith(QStringLiteral("revised.pptx")));
+        QVERIFY(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width());
+        QVERIFY(!label->wordWrap());
+        saveScreenshot(&page, QStringLiteral("session_page_long_file_name"));
     }
 
     void offlineNote()

@@ -107,6 +107,17 @@ private Q_SLOTS:
         QTRY_VERIFY(page->messageBox()->isVisible());
         QCOMPARE(shownMessage(*page), QStringLiteral("Please type more than three characters!!"));
         saveScreenshot(page.get(), QStringLiteral("speaker_page_message"));
+        // A long message: the box grows to its whole text.
+        page->modelPtr()->message = std::make_shared<MessageSingleAction>(
+            QStringLiteral("Exception: the file could not be uploaded, because the storage refused the address it was given for it: the "
+                           "address may have expired while the file was being read, or the clock of this computer may be far from the "
+                           "storage's clock. Check the clock, then choose the file again; the topic keeps the version it had until the "
+                           "upload ends."),
+            MessageStatus::error, std::chrono::seconds(5), [] {});
+        page->modelPtr()->notifyListeners();
+        QTRY_VERIFY(shownMessage(*page).endsWith(QStringLiteral("upload ends.")));
+        QTRY_VERIFY(page->messageBox()->textLabel()->height() >= page->messageBox()->textLabel()->heightForWidth(page->messageBox()->textLabel()->width()));
+        saveScreenshot(page.get(), QStringLiteral("speaker_page_long_message"));
 
         field->setText(QStringLiteral("lee"));
         QTest::keyClick(field, Qt::Key_Return);

@@ -10,6 +10,7 @@
 #include "nv_app_config/app_config_service.h"
 #include "nv_network_client/network_api_service.h"
 #include "nv_network_client/network_client.h"
+#include "nv_oauth/windows_oauth_helper.h"
 #include "nv_socket_api/socket_helper.h"
 #include "app_registry.h"
 
@@ -40,6 +41,7 @@ struct SpeakerRoom {
         Locator::instance().unregister<NetworkClient>();
         Locator::instance().registerSingleton<NetworkClient>(
             std::make_shared<NetworkClient>(locate<ConnectivityPlugin>(), std::make_shared<HeldToken>(token)));
+        registry.host.secureStorage->values.insert(WindowsOAuthHelper::accessTokenKey, token);
         locate<AuthHelper>()->setAccessToken(token);
         runTask(HeaderHelper::initSocketAndStatusBar(), 10000);
         QDeadlineTimer deadline(10000);

@@ -342,7 +342,16 @@ QCoro::Task<> ChatRoomViewMdl::toChatRoomPage(QString room)
 {
     auto self = selfAs<ChatRoomViewMdl>();
     _chatWithRoom = room;
-    co_await setChatsReaded(room);
+    // A store that cannot be read is shown in the message box; the conversation opens all the
+    // same, and the choice that opened it (a venue, a room) stays whole.
+    try {
+        co_await setChatsReaded(room);
+    } catch (...) {
+        const auto text = exceptionText(std::current_exception());
+        qCWarning(lcChatRoom).noquote() << "toChatRoomPage:" << text;
+        if (_services.setErrorMessage)
+            _services.setErrorMessage(text);
+    }
     _chatRoomPage = ChatRoomPage::chatRoom;
     refresh();
 }
@@ -456,11 +465,24 @@ void ChatRoomViewMdl::refresh()
         notifyListeners();
         return;
     }
-    if (_reloading) {
+    if (_reloading)
         _reloadAgain = true;
-        return;
-    }
-    unawaited(_reload(), lcChatRoom);
+    else
+        unawaited(_reload(), lcChatRoom);
+    // A conversation opened anew shows the spinner now, not the page read before, until it is read.
+    if (isConversationLoading())
+        notifyListeners();
+}
+
+QString ChatRoomViewMdl::_openPage() const
+{
+    const auto kind = _conversationOpen() ? ChatRoomPage::chatRoom : _chatRoomPage;
+    return QString::number(int(kind)) + QLatin1Char('|') + selfRoomName() + QLatin1Char('|') + _chatWithRoom.value_or(QString());
+}
+
+bool ChatRoomViewMdl::isConversationLoading() const
+{
+    return _reloading && _conversationOpen() && _shown.readFor != _openPage();
 }
 
 QCoro::Task<> ChatRoomViewMdl::_reload()
@@ -470,8 +492,10 @@ QCoro::Task<> ChatRoomViewMdl::_reload()
     do {
         _reloadAgain = false;
         Shown shown;
+        // A failed reading counts too: the page then shows what it has instead of waiting for ever.
+        shown.readFor = _openPage();
         try {
-            const bool conversation = _selectedVenue || _chatRoomPage == ChatRoomPage::chatRoom;
+            const bool conversation = _conversationOpen();
             if (conversation)
                 shown.conversation = co_await getChats();
             shown.unreadToSpeakerReadyRoom = co_await getUnreadChatNotFromSRRCount();

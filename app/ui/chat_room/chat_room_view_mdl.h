@@ -67,6 +67,7 @@ public:
         QHash<QString, int> unreadFrom;   // the same from each room
         bool loaded = false;
         quint64 version = 0; // a new value for every read
+        QString readFor;     // the page it was read for (`_openPage()`)
     };
 
     explicit ChatRoomViewMdl(Services services);
@@ -127,6 +128,9 @@ public:
     // A screen shows the chat while it watches; each change then reads `shown()` anew.
     void watch(bool watching);
     const Shown &shown() const { return _shown; }
+    // Whether the open page is a conversation that is being read: until the reading ends,
+    // `shown()` holds another page's reading (or none).
+    bool isConversationLoading() const;
     // Reads what the open page shows again (when a screen watches), then notifies.
     void refresh();
 
@@ -136,6 +140,9 @@ private:
     QCoro::Task<> _deliver(Chat chat);
     QCoro::Task<> _settle(Chat chat, bool delivered, quint64 attempt);
     QCoro::Task<> _reload();
+    // The page open now, for `Shown::readFor`: its kind, this room and the other room.
+    QString _openPage() const;
+    bool _conversationOpen() const { return _selectedVenue || _chatRoomPage == ChatRoomPage::chatRoom; }
     void _startBlink();
     int _blinkSecond() const;
     static void _sortNewestFirst(QList<Chat> &chats);

@@ -6,6 +6,7 @@
 #include "chat_room_header.h"
 #include "chat_room_view_mdl.h"
 #include "nv_async/unawaited.h"
+#include "ui/loading_progress_wave/loading_progress_wave.h"
 
 #include <QHBoxLayout>
 #include <QLoggingCategory>
@@ -26,6 +27,7 @@ SessionPageChatRoomPage::SessionPageChatRoomPage(std::shared_ptr<ChatRoomViewMdl
     , _unreadButton(ChatPageParts::textButton(QStringLiteral("srrMessageButton"), _strip))
     , _broadcastButton(ChatPageParts::textButton(QStringLiteral("broadcastButton"), _strip))
     , _scroll(new QScrollArea(this))
+    , _loading(new LoadingProgressWave(std::nullopt, this))
     , _messages(new QWidget)
     , _messageLayout(new QVBoxLayout(_messages))
 {
@@ -76,6 +78,10 @@ SessionPageChatRoomPage::SessionPageChatRoomPage(std::shared_ptr<ChatRoomViewMdl
     layout->addWidget(_strip);
     layout->addWidget(ChatPageParts::divider(false, this));
     layout->addWidget(_scroll, 1);
+    _loading->setObjectName(QStringLiteral("chatLoading"));
+    _loading->setAccessibleName(QStringLiteral("Loading messages"));
+    _loading->hide();
+    layout->addWidget(_loading, 1, Qt::AlignCenter);
     layout->addWidget(ChatPageParts::divider(false, this));
     layout->addWidget(_input);
     render();
@@ -99,7 +105,11 @@ void SessionPageChatRoomPage::render()
     _strip->setStyleSheet(red ? QStringLiteral("#blinkStrip { background: #e53935; border-top-left-radius: 8px; border-top-right-radius: 8px; }")
                               : QStringLiteral("#blinkStrip { background: transparent; }"));
     _input->setText(model.chatInput());
-    _renderMessages();
+    const bool loading = model.isConversationLoading();
+    _loading->setVisible(loading);
+    _scroll->setVisible(!loading);
+    if (!loading)
+        _renderMessages();
 }
 
 void SessionPageChatRoomPage::_renderMessages()

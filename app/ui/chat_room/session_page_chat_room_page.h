@@ -9,14 +9,15 @@
 class ChatInputRow;
 class ChatRoomHeader;
 class ChatRoomViewMdl;
+class LoadingProgressWave;
 class QFrame;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
 // The conversation with one room: header, the title row (the blink strip on a hall, the unread and
-// broadcast buttons on the Speaker Ready Room), the messages with the newest at the bottom, and the
-// input. An own message that was not delivered has a red button that sends it again.
+// broadcast buttons on the Speaker Ready Room), the messages with the newest at the bottom (the
+// loading wave in their place while they are read), and the input. An own message that was not delivered has a red button that sends it again.
 class SessionPageChatRoomPage : public QWidget {
     Q_OBJECT
 
@@ -35,6 +36,8 @@ private:
     QPushButton *_unreadButton;
     QPushButton *_broadcastButton;
     QScrollArea *_scroll;
+    // In the list's place while the conversation is read.
+    LoadingProgressWave *_loading;
     QWidget *_messages;
     QVBoxLayout *_messageLayout;
     ChatInputRow *_input;

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QRegularExpression>
 
 QColor MessageBox::background()
 {
@@ -43,7 +44,7 @@ void MessageBox::setMessage(std::shared_ptr<const Message> message)
     _icon = new StatusIcon(_message->status, this);
     row->addWidget(_icon);
     if (_message->text && !_message->text->isEmpty()) {
-        _text = new QLabel(*_message->text, this);
+        _text = new QLabel(shownText(*_message->text), this);
         // Messages quote what was typed and what servers said.
         _text->setTextFormat(Qt::PlainText);
         _text->setWordWrap(true);
@@ -57,7 +58,21 @@ void MessageBox::setMessage(std::shared_ptr<const Message> message)
         _action = new MessageSingleActionButton(std::static_pointer_cast<const MessageSingleAction>(_message), this);
         row->addWidget(_action);
     }
+    // Shown now, not by the layout's later call: a box that replaces a shown message is measured
+    // with its new text at once.
+    for (QWidget *part : {static_cast<QWidget *>(_icon), static_cast<QWidget *>(_text), static_cast<QWidget *>(_action)})
+        if (part)
+            part->show();
     show();
+}
+
+QString MessageBox::shownText(const QString &text)
+{
+    // An address runs to the next space; its query and fragment end at a closing bracket or quote.
+    static const QRegularExpression address(QStringLiteral(R"((\b[a-zA-Z][a-zA-Z0-9+.-]*://[^\s?#]*)[?#][^\s)\]}"'>]*)"));
+    auto shown = text;
+    shown.replace(address, QStringLiteral("\\1"));
+    return shown;
 }
 
 void MessageBox::paintEvent(QPaintEvent *)

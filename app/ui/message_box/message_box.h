@@ -12,7 +12,8 @@
 #include <QLabel>
 
 // Shows one message: the status icon, the text in the large title style, and the action area, in an
-// amber box with rounded corners. Setting the message it already shows keeps its countdown running.
+// amber box with rounded corners. The text wraps: the box's height for a width (heightForWidth)
+// holds all of it. Setting the message it already shows keeps its countdown running.
 class MessageBox : public QWidget {
     Q_OBJECT
 
@@ -24,6 +25,9 @@ public:
 
     // Empty: the box hides.
     void setMessage(std::shared_ptr<const Message> message);
+    // The text as the box shows it: addresses without their query and fragment, which may carry
+    // signatures and make a line of the whole box.
+    static QString shownText(const QString &text);
     const std::shared_ptr<const Message> &message() const { return _message; }
 
     StatusIcon *icon() const { return _icon; }

@@ -8,6 +8,8 @@
 #include <QEvent>
 #include <QHBoxLayout>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcSessionPageView, "SessionPage")
 
 SessionPage::SessionPage(QWidget *parent, std::shared_ptr<SessionPageViewMdl> model)
@@ -103,8 +105,11 @@ void SessionPage::_placeMessageBox()
         _messageBox->hide();
         return;
     }
-    const auto size = _messageBox->sizeHint().boundedTo(QSize(messageArea, messageArea)).expandedTo(QSize(messageArea, 0));
-    _messageBox->setGeometry((width() - size.width()) / 2, messageTop, size.width(), size.height());
+    // The text wraps at the area's width: the box is as tall as its text there (the size hint
+    // measures it at a width of its own choosing).
+    const int boxWidth = std::min(messageArea, width());
+    const int boxHeight = std::min(messageArea, _messageBox->hasHeightForWidth() ? _messageBox->heightForWidth(boxWidth) : _messageBox->sizeHint().height());
+    _messageBox->setGeometry((width() - boxWidth) / 2, messageTop, boxWidth, boxHeight);
     _messageBox->show();
     _messageBox->raise();
 }

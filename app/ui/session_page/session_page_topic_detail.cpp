@@ -9,6 +9,7 @@
 #include "session_page_scroll_area.h"
 #include "session_page_view_mdl.h"
 #include "ui/download_status/download_status_view.h"
+#include "ui/theme_data/elided_label.h"
 #include "ui/theme_data/main_theme.h"
 #include "ui/theme_data/standard_icons.h"
 
@@ -118,9 +119,9 @@ QWidget *SessionPageTopicDetail::_fileEntry(const std::shared_ptr<SessionPageVie
     auto *entry = new QFrame(parent);
     entry->setObjectName(QStringLiteral("fileEntry"));
     auto *layout = new QGridLayout(entry);
-    auto *name = ClickableFrame::plainLabel(file.name ? file.name->section(QLatin1Char('/'), -1) : I18n::of().sessionPageUnknownFileName(), entry);
+    // One line: a long name gives way in the middle, its start and extension stay.
+    auto *name = new ElidedLabel(file.name ? file.name->section(QLatin1Char('/'), -1) : I18n::of().sessionPageUnknownFileName(), entry);
     name->setObjectName(QStringLiteral("fileName"));
-    name->setMinimumWidth(1);
     layout->addWidget(name, 0, 0);
     layout->addWidget(ClickableFrame::plainLabel(createdText(file), entry), 1, 0);
     const auto tag = SessionDownloads::downloadTag(file);

@@ -74,6 +74,9 @@ SessionPageViewMdl::SessionPageViewMdl(Services services)
     _panelSocket = std::make_shared<SocketHelper>(device);
     for (const auto &link : {_timerSocket, _panelSocket})
         link->tokenSource = freshAccessTokens(_services.accessTokens);
+    // Commands waiting for the timer room's join look again at this pace; the link announces no join.
+    _timerJoinWait.setInterval(50);
+    connect(&_timerJoinWait, &QTimer::timeout, this, &SessionPageViewMdl::_sendPendingTimerCommands);
     _countdownTimer.setInterval(1000);
     connect(&_countdownTimer, &QTimer::timeout, this, [this] {
         --_countdown;
@@ -173,6 +176,14 @@ QCoro::Task<> SessionPageViewMdl::init()
         co_await _openTimerLink();
         co_await _openPanelLink();
         _addMainLinkHandlers();
+        // Without a venue this client is the Speaker Ready Room from the moment the page opens:
+        // the halls' messages arrive live before a date is picked too.
+        try {
+            _joinSpeakerReadyRoom();
+        } catch (...) {
+            // No main link yet: the room is joined when the top bar's link connects.
+            qCWarning(lcSessionInit).noquote() << "the Speaker Ready Room is not joined yet:" << exceptionText(std::current_exception());
+        }
         _setupTimer();
         co_await _fetchSessions();
         SessionGrouping::_sortSessionsInPlace(_sessions);
@@ -277,6 +288,13 @@ void SessionPageViewMdl::_addMainLinkHandlers()
             model->_services.mainLink->roomJoin({*model->_mainRoom});
         model->_mainRoomSent = true;
     });
+}
+
+void SessionPageViewMdl::_joinSpeakerReadyRoom()
+{
+    _chat->registerSaveChatMessageListener();
+    _leaveSocketRoom();
+    _joinSocketRoom(speakerReadyRoomName());
 }
 
 void SessionPageViewMdl::_onMainLinkConnected()
@@ -388,10 +406,10 @@ QCoro::Task<> SessionPageViewMdl::selectVenue(std::optional<SessionVenue> venue)
     _selectedVenue = venue;
     try {
         co_await _joinVenueRooms(*venue);
+        _filteredSessions = SessionGrouping::_getFilteredSessions(_sessions, _selectedDate, _selectedVenue);
         _chatFollowsVenue();
         const auto chat = _chat;
         co_await chat->toChatRoomPage(speakerReadyRoomName());
-        _filteredSessions = SessionGrouping::_getFilteredSessions(_sessions, _selectedDate, _selectedVenue);
     } catch (...) {
         _setErrorMessage(exceptionText(std::current_exception()));
     }
@@ -481,8 +499,8 @@ QCoro::Task<> SessionPageViewMdl::resetSelectedDate()
         if (_selectedSession)
             _resetSelectedsession();
         _selectedDate.reset();
-        _leaveSocketRoom();
         _selectedVenue.reset();
+        _joinSpeakerReadyRoom();
         _chatFollowsVenue();
         _chat->refresh();
         _filteredSessions = SessionGrouping::_getFilteredSessions(_sessions, std::nullopt, std::nullopt);
@@ -520,7 +538,8 @@ void SessionPageViewMdl::_joinSocketRoom(std::optional<QString> name)
         return;
     const auto link = _services.mainLink;
     _mainRoom = name;
-    _mainRoomSent = link->socket && link->socket->isConnected();
+    // A link without a socket holds nothing for its connection: the on-connect handler joins.
+    _mainRoomSent = !link->socket || link->socket->isConnected();
     link->roomJoin({*name});
 }
 
@@ -552,11 +571,22 @@ QCoro::Task<> SessionPageViewMdl::_reload(Session session, bool quietly)
         notifyListeners();
     }
     const auto writesBefore = _topicWrites;
+    const auto sessionId = session.id.value_or(QString());
+    const auto request = ++_reloadRequests;
     QList<std::shared_ptr<PopulateTopic>> updated;
     std::optional<QString> failure;
+    bool outdated = false;
     try {
-        const auto fresh = co_await _fetchOneSessionById(session.id.value_or(QString()));
-        _updateTopics(session, fresh, writesBefore, updated);
+        const auto fresh = co_await _fetchOneSessionById(sessionId);
+        // Reloads overlap (a quiet one after a reconnection, the operator's): an answer older
+        // than one already applied would put older notes and files back.
+        outdated = request < _newestReloadApplied.value(sessionId, 0);
+        if (outdated) {
+            qCInfo(lcSessionPage) << "reloadSession: an older answer than the one applied is dropped";
+        } else {
+            _newestReloadApplied.insert(sessionId, request);
+            _updateTopics(session, fresh, writesBefore, updated);
+        }
     } catch (...) {
         failure = exceptionText(std::current_exception());
     }
@@ -567,7 +597,7 @@ QCoro::Task<> SessionPageViewMdl::_reload(Session session, bool quietly)
         qCWarning(lcSessionPage).noquote() << "reloadSession:" << *failure;
         if (!quietly)
             _setErrorMessage(*failure);
-    } else {
+    } else if (!outdated) { // else the newer answer has started the downloads
         unawaited(downloadSessionFiles(session), lcSessionPage);
     }
     if (quietly)
@@ -743,15 +773,54 @@ void SessionPageViewMdl::_sendTimerCommand(const QString &event, Json payload)
         notifyListeners();
         return;
     }
-    SocketNotificationPayload command;
-    command.destinations = _timerSocket->joinedRooms;
-    command.payload = std::move(payload);
-    command.socketEvent = event;
-    try {
-        _timerSocket->notification(std::move(command));
-    } catch (...) {
-        qCWarning(lcSessionTimer).noquote() << exceptionText(std::current_exception());
+    if (!_timerRoom) {
+        qCWarning(lcSessionTimer).noquote() << event << "not sent: no venue's room";
+        _setErrorMessage(I18n::of().sessionPageTimerNoRoom());
+        notifyListeners();
+        return;
     }
+    // The server relays only to rooms the link has joined: until it has confirmed the venue's
+    // room (just after the venue was chosen or the link reconnected) the command waits.
+    _pendingTimerCommands.append({*_timerRoom, event, std::move(payload), QDeadlineTimer(timerJoinWait)});
+    _sendPendingTimerCommands();
+}
+
+void SessionPageViewMdl::_sendPendingTimerCommands()
+{
+    std::optional<QString> failedRoom;
+    bool disconnected = false;
+    while (!_pendingTimerCommands.isEmpty()) {
+        const auto command = _pendingTimerCommands.first();
+        if (isTimerConnected() && _timerRoom == command.room && _timerSocket->joinedRooms.contains(command.room)) {
+            SocketNotificationPayload notification;
+            notification.destinations = {command.room};
+            notification.payload = command.payload;
+            notification.socketEvent = command.event;
+            try {
+                _timerSocket->notification(std::move(notification));
+            } catch (...) {
+                qCWarning(lcSessionTimer).noquote() << exceptionText(std::current_exception());
+            }
+        } else if (!isTimerConnected()) {
+            disconnected = true;
+            qCWarning(lcSessionTimer).noquote() << command.event << "not sent: the timer link is not connected";
+        } else if (_timerRoom != command.room || command.deadline.hasExpired()) {
+            // Another venue was chosen meanwhile, or the server did not confirm the join in time.
+            failedRoom = command.room;
+            qCWarning(lcSessionTimer).noquote() << command.event << "not sent: the room" << command.room << "was not joined";
+        } else {
+            break; // the commands after it wait too: they go out in the order they were given
+        }
+        _pendingTimerCommands.removeFirst();
+    }
+    if (_pendingTimerCommands.isEmpty())
+        _timerJoinWait.stop();
+    else if (!_timerJoinWait.isActive())
+        _timerJoinWait.start();
+    if (!disconnected && !failedRoom)
+        return;
+    _setErrorMessage(disconnected ? I18n::of().sessionPageTimerNotConnected() : I18n::of().sessionPageTimerRoomNotJoined(*failedRoom));
+    notifyListeners();
 }
 
 void SessionPageViewMdl::startTimer(int presentationMinutes, int questionMinutes)
@@ -835,6 +904,8 @@ QCoro::Task<> SessionPageViewMdl::disposeSocket()
     if (_socketsDisposed)
         co_return;
     _socketsDisposed = true;
+    _pendingTimerCommands.clear();
+    _timerJoinWait.stop();
     _chat->unregister();
     _mainLinkConnected.cancel();
     const auto main = _services.mainLink;

@@ -14,6 +14,7 @@
 #endif
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QTimer>
 
@@ -37,7 +38,8 @@ struct Stavo;
 // downloads of their files, the rooms of the main and timer links, and the timer commands.
 //
 // Rooms: with a venue chosen the client is that venue's room on the main link (topic updates) and
-// on the timer link (timer commands); otherwise it is the Speaker Ready Room on the main link.
+// on the timer link (timer commands); otherwise, from the page's start on, it is the Speaker Ready
+// Room on the main link.
 // After a reconnection of either link the rooms are joined again, and the selected session is
 // reloaded without the busy state, so that an update sent while the link was down still arrives.
 //
@@ -49,6 +51,8 @@ class SessionPageViewMdl : public BaseViewMdl {
 public:
     static constexpr std::chrono::seconds messageDuration{5};
     static constexpr int startCountdown = 60;
+    // How long a timer command waits for the server to confirm the join of the venue's room.
+    static constexpr std::chrono::seconds timerJoinWait{5};
     static inline const QString unknownVenue = QStringLiteral("Unknown Venue");
     static inline const QString kioskNamespace = QStringLiteral("com.norvake.kiosk");
     static inline const QString topicUpdateEvent = QStringLiteral("topic:update");
@@ -104,8 +108,9 @@ public:
     void _leaveSocketRoom();
     void _joinSocketRoom(std::optional<QString> name);
 
-    // Timer commands to the timer link's rooms. Not sent, and the message says so, while the
-    // timer link is not connected: a command replayed later would be wrong.
+    // Timer commands to the venue's room on the timer link. Not sent, and the message says so,
+    // while the timer link is not connected (a command replayed later would be wrong), or when the
+    // server has not confirmed the join of the room within `timerJoinWait`.
     void startTimer(int presentationMinutes, int questionMinutes);
     void resetTimer(int presentationMinutes, int questionMinutes);
     void stopTimer();
@@ -183,6 +188,9 @@ private:
     QCoro::Task<> _openTimerLink();
     QCoro::Task<> _openPanelLink();
     void _addMainLinkHandlers();
+    // Leaves the venue's rooms; the main link joins the Speaker Ready Room, whose messages the chat
+    // takes in as they arrive.
+    void _joinSpeakerReadyRoom();
     void _onMainLinkConnected();
     // The chat follows the venue: with one it is that venue's room, without one the Speaker Ready Room.
     void _chatFollowsVenue();
@@ -198,6 +206,9 @@ private:
     Session &_findSessionByCode(const QString &code);
     std::shared_ptr<PopulateTopic> _findTopicById(const Session &session, const QString &id);
     void _sendTimerCommand(const QString &event, Json payload);
+    // Sends the waiting commands whose room is joined now, in order; fails those that can no
+    // longer go out.
+    void _sendPendingTimerCommands();
     void _resetSelectedsession();
     void _resetSelectedTopic() { _selectedTopic.reset(); }
     QString _eventShortCode() const;
@@ -216,6 +227,14 @@ private:
     bool _isLoading = true;
     int _countdown = startCountdown;
     QTimer _countdownTimer;
+    struct TimerCommand {
+        QString room;
+        QString event;
+        Json payload;
+        QDeadlineTimer deadline;
+    };
+    QList<TimerCommand> _pendingTimerCommands;
+    QTimer _timerJoinWait;
     QList<Session> _sessions;
     QList<Session> _filteredSessions;
     QList<SessionVenue> _venues;
@@ -233,6 +252,9 @@ private:
     mutable std::optional<std::pair<quint64, Tiles>> _dateTiles;
     mutable std::optional<std::pair<QStringList, Tiles>> _venueTiles;
     QHash<QString, quint64> _lastTopicWrite;
+    // Reloads numbered as they start, and per session the newest whose answer was applied.
+    quint64 _reloadRequests = 0;
+    QHash<QString, quint64> _newestReloadApplied;
     // The rooms this page asked for on each link; the links' joinedRooms follow the servers'
     // answers.
     std::optional<QString> _mainRoom;

@@ -27,7 +27,6 @@ SpeakerPage::SpeakerPage(QWidget *parent, std::shared_ptr<SpeakerPageViewMdl> mo
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(_sidebar);
     auto *right = new QVBoxLayout;
-    _messageBox->setFixedHeight(70);
     right->addWidget(_messageBox);
     right->addWidget(_topicBar);
     _scroll->setWidgetResizable(true);
