@@ -6,6 +6,8 @@
 
 // One running program per user and documents folder. The first instance listens on a local socket
 // named after both; a later start connects to it, asks it to show its window, and ends.
+// On Windows a named mutex decides who is first: a pipe's name alone is not exclusive, so two starts
+// at the same moment could both listen on it.
 class SingleInstance : public QObject {
     Q_OBJECT
 
@@ -19,18 +21,28 @@ public:
     };
 
     explicit SingleInstance(QString key);
+    ~SingleInstance() override;
 
     // Claims the name for this process.
     Claim claim();
-    QString errorString() const { return _server.errorString(); }
+    QString errorString() const { return _error.isEmpty() ? _server.errorString() : _error; }
+    // After alreadyRunning: the running instance's process id where the platform tells it (Windows,
+    // which lets only that process take the foreground when asked), else 0.
+    quint32 runningProcessId() const { return _runningProcessId; }
 
 Q_SIGNALS:
     void showRequested();
 
 private:
-    bool _askRunningToShow();
+    bool _askRunningToShow(int timeoutMs);
     void _onConnection();
+#if defined(Q_OS_WIN)
+    Claim _claimWithMutex();
+    void *_mutex = nullptr;
+#endif
 
     QString _key;
+    QString _error;
+    quint32 _runningProcessId = 0;
     QLocalServer _server;
 };

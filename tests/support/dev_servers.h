@@ -21,6 +21,12 @@ class DevServers {
 public:
     DevServers()
     {
+        // A Windows test under Wine cannot start Node, a Linux program: its runner started the
+        // servers (tests/windows/with_devservers.sh) and hands over their addresses.
+        if (qEnvironmentVariableIsSet("STAVO_DEVSERVER_INFO")) {
+            info = Json::parse(qgetenv("STAVO_DEVSERVER_INFO").toStdString(), nullptr, false);
+            return;
+        }
         _process.setProgram(QStringLiteral("node"));
         _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
 #if defined(Q_OS_LINUX)
@@ -34,6 +40,8 @@ public:
     }
     ~DevServers()
     {
+        if (_process.state() == QProcess::NotRunning)
+            return;
         _process.terminate();
         // The servers remove their object store on the way out: gigabytes of uploads take a while.
         if (!_process.waitForFinished(30000))
