@@ -60,22 +60,22 @@ function(stavo_deploy_windows program module)
   else()
     # Qt looks for plug-ins in <folder>/<kind>/ beside the program: the window system, the
     # native style, TLS through Schannel, and the image formats of the program's icons.
-    foreach(plugin
-        Qt6::QWindowsIntegrationPlugin:platforms
-        Qt6::QWindowsVistaStylePlugin:styles
-        Qt6::QSchannelBackendPlugin:tls
-        Qt6::QCertOnlyBackendPlugin:tls
-        Qt6::QICOPlugin:imageformats)
-      string(REPLACE ":" ";" parts "${plugin}")
-      list(GET parts 0 target)
-      list(GET parts 1 kind)
+    set(plugin_kinds
+      QWindowsIntegrationPlugin platforms
+      QWindowsVistaStylePlugin styles
+      QSchannelBackendPlugin tls
+      QCertOnlyBackendPlugin tls
+      QICOPlugin imageformats)
+    while(plugin_kinds)
+      list(POP_FRONT plugin_kinds plugin kind)
+      set(target Qt6::${plugin})
       if(TARGET ${target})
         install(FILES "$<TARGET_FILE:${target}>" DESTINATION ${bindir}/${kind})
         list(APPEND plugins "\${CMAKE_INSTALL_PREFIX}/${bindir}/${kind}/$<TARGET_FILE_NAME:${target}>")
       elseif(kind STREQUAL "platforms")
         message(FATAL_ERROR "Qt's Windows platform plug-in (${target}) is not available")
       endif()
-    endforeach()
+    endwhile()
   endif()
 
   set(cross "")
@@ -88,22 +88,57 @@ function(stavo_deploy_windows program module)
   endif()
   install(CODE "${cross}
     set(bin \"\${CMAKE_INSTALL_PREFIX}/${bindir}\")
-    file(GET_RUNTIME_DEPENDENCIES
-      EXECUTABLES \"\${bin}/$<TARGET_FILE_NAME:${program}>\"
-      LIBRARIES \"\${bin}/data/$<TARGET_FILE_NAME:${module}>\"
-      MODULES ${plugins}
-      DIRECTORIES \"\${bin}\" ${search_dirs}
-      PRE_EXCLUDE_REGEXES \"^[Aa][Pp][Ii]-[Mm][Ss]-\" \"^[Ee][Xx][Tt]-[Mm][Ss]-\"
-      POST_EXCLUDE_REGEXES \"[Ss][Yy][Ss][Tt][Ee][Mm]32\" \"[Ss][Yy][Ss][Ww][Oo][Ww]64\"
-      RESOLVED_DEPENDENCIES_VAR resolved
-      UNRESOLVED_DEPENDENCIES_VAR unresolved)
-    foreach(dll IN LISTS resolved)
+    set(search_dirs \"\${bin}\" ${search_dirs})
+    set(libraries \"\${bin}/data/$<TARGET_FILE_NAME:${module}>\" ${plugins})
+    set(installed)
+    # Windows names DLLs without regard to case, and CMake looks them up in lower case: a cross
+    # build on a case-sensitive file system finds Qt6Core.dll by another pass over the folders.
+    # What a DLL found so gets is read in the next round.
+    foreach(round RANGE 5)
+      file(GET_RUNTIME_DEPENDENCIES
+        EXECUTABLES \"\${bin}/$<TARGET_FILE_NAME:${program}>\"
+        LIBRARIES \${libraries}
+        DIRECTORIES \${search_dirs}
+        PRE_EXCLUDE_REGEXES \"^[Aa][Pp][Ii]-[Mm][Ss]-\" \"^[Ee][Xx][Tt]-[Mm][Ss]-\"
+        POST_EXCLUDE_REGEXES \"[Ss][Yy][Ss][Tt][Ee][Mm]32\" \"[Ss][Yy][Ss][Ww][Oo][Ww]64\"
+        RESOLVED_DEPENDENCIES_VAR resolved
+        UNRESOLVED_DEPENDENCIES_VAR unresolved)
+      set(found)
+      set(system)
+      foreach(name IN LISTS unresolved)
+        set(match)
+        foreach(dir IN LISTS search_dirs)
+          file(GLOB candidates \"\${dir}/*.dll\" \"\${dir}/*.DLL\")
+          foreach(candidate IN LISTS candidates)
+            get_filename_component(candidate_name \"\${candidate}\" NAME)
+            string(TOLOWER \"\${candidate_name}\" lower)
+            if(lower STREQUAL name AND NOT match)
+              set(match \"\${candidate}\")
+            endif()
+          endforeach()
+        endforeach()
+        if(match)
+          list(APPEND found \"\${match}\")
+        else()
+          list(APPEND system \"\${name}\")
+        endif()
+      endforeach()
+      list(APPEND installed \${resolved} \${found})
+      list(REMOVE_DUPLICATES installed)
+      set(new \${found})
+      list(REMOVE_ITEM new \${libraries})
+      if(NOT new)
+        break()
+      endif()
+      list(APPEND libraries \${new})
+    endforeach()
+    foreach(dll IN LISTS installed)
       file(INSTALL \"\${dll}\" DESTINATION \"\${bin}\" FOLLOW_SYMLINK_CHAIN)
     endforeach()
-    # Left unresolved are the system's own DLLs (kernel32, user32, ...), which a cross build
-    # cannot see; the installed program's start under Wine shows nothing else is missing.
-    if(unresolved)
-      list(JOIN unresolved \" \" names)
+    # Left are the system's own DLLs (kernel32, user32, ...), which a cross build cannot see; the
+    # installed program's start under Wine shows nothing else is missing.
+    if(system)
+      list(JOIN system \" \" names)
       message(STATUS \"Taken from the system: \${names}\")
     endif()")
 endfunction()

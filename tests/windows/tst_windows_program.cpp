@@ -76,7 +76,7 @@ public:
 
 int exitCodeOf(QProcess &process)
 {
-    if (!process.waitForFinished(windowWaitMs))
+    if (process.state() != QProcess::NotRunning && !process.waitForFinished(windowWaitMs))
         return -2;
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
