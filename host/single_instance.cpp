@@ -2,7 +2,9 @@
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QThread>
 
 #if defined(Q_OS_WIN)
@@ -14,10 +16,8 @@ constexpr auto showRequest = "show\n";
 constexpr int connectTimeoutMs = 1000;
 // The running instance closes the connection once it has read the request.
 constexpr int answerTimeoutMs = 5000;
-#if defined(Q_OS_WIN)
-// How long a later start waits for the first one, which holds the mutex, to open its pipe.
+// How long a later start waits for the first one, which holds the lock, to open its socket.
 constexpr int firstStartingMs = 10000;
-#endif
 } // namespace
 
 QString SingleInstance::keyFor(const QString &user, const QString &documentsFolder)
@@ -47,18 +47,44 @@ SingleInstance::Claim SingleInstance::claim()
 #if defined(Q_OS_WIN)
     return _claimWithMutex();
 #else
-    if (_askRunningToShow(connectTimeoutMs))
-        return Claim::alreadyRunning;
-    if (_server.listen(_key))
-        return Claim::claimed;
-    // Two starts at the same moment: the other one may have won the name in between.
-    if (_askRunningToShow(connectTimeoutMs))
-        return Claim::alreadyRunning;
-    // Nobody answers: the name is left over from a process that died. Take it over.
-    QLocalServer::removeServer(_key);
-    return _server.listen(_key) ? Claim::claimed : Claim::cannotLock;
+    return _claimWithLockFile();
 #endif
 }
+
+bool SingleInstance::_askUntilAnswered()
+{
+    const QDeadlineTimer deadline(firstStartingMs);
+    while (!_askRunningToShow(connectTimeoutMs)) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+#if !defined(Q_OS_WIN)
+SingleInstance::Claim SingleInstance::_claimWithLockFile()
+{
+    // Taking the lock file is atomic, where two starts could both find nobody listening and both
+    // listen (the second removing the first's socket as a leftover). A lock of a process that died
+    // is taken over: QLockFile looks for its process.
+    const auto path = QDir::isAbsolutePath(_key) ? _key + QStringLiteral(".lock")
+                                                 : QDir(QDir::tempPath()).filePath(_key + QStringLiteral(".lock"));
+    _lock = std::make_unique<QLockFile>(path);
+    _lock->setStaleLockTime(0);
+    if (!_lock->tryLock(0)) {
+        if (_lock->error() != QLockFile::LockFailedError) {
+            _error = QStringLiteral("cannot create the lock file %1").arg(path);
+            return Claim::cannotLock;
+        }
+        _askUntilAnswered();
+        return Claim::alreadyRunning;
+    }
+    // A socket left by a process that died.
+    QLocalServer::removeServer(_key);
+    return _server.listen(_key) ? Claim::claimed : Claim::cannotLock;
+}
+#endif
 
 #if defined(Q_OS_WIN)
 SingleInstance::Claim SingleInstance::_claimWithMutex()
@@ -75,9 +101,7 @@ SingleInstance::Claim SingleInstance::_claimWithMutex()
     if (error == ERROR_ALREADY_EXISTS) {
         ::CloseHandle(mutex);
         // The first instance opens its pipe a moment after taking the mutex.
-        const QDeadlineTimer deadline(firstStartingMs);
-        while (!_askRunningToShow(connectTimeoutMs) && !deadline.hasExpired())
-            QThread::msleep(50);
+        _askUntilAnswered();
         return Claim::alreadyRunning;
     }
     _mutex = mutex;

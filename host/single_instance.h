@@ -4,10 +4,14 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
+class QLockFile;
+
 // One running program per user and documents folder. The first instance listens on a local socket
 // named after both; a later start connects to it, asks it to show its window, and ends.
-// On Windows a named mutex decides who is first: a pipe's name alone is not exclusive, so two starts
-// at the same moment could both listen on it.
+// Who is first is decided by a lock taken atomically before listening (a named mutex on Windows, a
+// lock file elsewhere): a socket's name alone lets two starts at the same moment both listen.
 class SingleInstance : public QObject {
     Q_OBJECT
 
@@ -35,10 +39,15 @@ Q_SIGNALS:
 
 private:
     bool _askRunningToShow(int timeoutMs);
+    // Asks until the first instance answers, or it has had long enough to start.
+    bool _askUntilAnswered();
     void _onConnection();
 #if defined(Q_OS_WIN)
     Claim _claimWithMutex();
     void *_mutex = nullptr;
+#else
+    Claim _claimWithLockFile();
+    std::unique_ptr<QLockFile> _lock;
 #endif
 
     QString _key;
