@@ -35,7 +35,8 @@ STAVO_QUIT_AFTER_FIRST_FRAME=1 timeout 120 "$wine_run" "$prefix/bin/stavo.exe" \
 pid=$!
 window=""
 for _ in $(seq 600); do
-  window=$(xdotool search --onlyvisible --name '^Stavo$' 2>/dev/null | head -n1 || true)
+  # This program's window: other tests' programs may share the display.
+  window=$(xdotool search --onlyvisible --pid "$pid" --name '^Stavo$' 2>/dev/null | head -n1 || true)
   [ -n "$window" ] && break
   kill -0 "$pid" 2>/dev/null || { echo "installed_program: the program ended" >&2; exit 1; }
   sleep 0.1
@@ -47,9 +48,18 @@ if [ -n "${STAVO_SCREENSHOT_DIR:-}" ]; then
   mkdir -p "$STAVO_SCREENSHOT_DIR"
   import -window root "$STAVO_SCREENSHOT_DIR/windows_installed_program.png"
 fi
-# Closed through the window manager, as with the close box.
-xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
-xdotool key --clearmodifiers alt+F4
+# Closed through the window manager, as with the close box; asked again until it takes (a key sent
+# before the window has the focus is lost).
+for _ in $(seq 15); do
+  xdotool windowactivate "$window" >/dev/null 2>&1 || true
+  sleep 0.3
+  xdotool key --clearmodifiers alt+F4 >/dev/null 2>&1 || true
+  for _ in $(seq 20); do
+    kill -0 "$pid" 2>/dev/null || break 2
+    sleep 0.1
+  done
+done
+kill -0 "$pid" 2>/dev/null && { echo "installed_program: still running after its window was closed" >&2; exit 1; }
 status=0
 wait "$pid" || status=$?
 pid=""
