@@ -2,6 +2,7 @@
 #include "first_frame_probe.h"
 #include "host_window.h"
 #include "module_loader.h"
+#include "parent_console.h"
 #include "plugin_api/documents_folder.h"
 #include "plugins/browser_plugin.h"
 #include "plugins/code_signature_plugin.h"
@@ -45,6 +46,7 @@ void reportFailure(const QString &reason)
 
 int main(int argc, char *argv[])
 {
+    attachParentConsole(); // before anything is written
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Stavo"));
     QApplication::setApplicationVersion(QStringLiteral(STAVO_VERSION));

@@ -16,12 +16,14 @@ bool DesktopBrowserPlugin::openUrl(const QUrl &url)
 bool DesktopBrowserPlugin::openFile(const QString &path)
 {
 #if defined(Q_OS_WIN)
-    // The file's own "open" verb: no command line is built, so nothing in the name is run.
+    // The default verb of the file's type (null): the registered application's own choice, which is
+    // not always "open" (viewers that "show" a presentation). No command line is built, so nothing
+    // in the name is run; no dialog of the shell stands in for the false returned here.
     const auto native = QDir::toNativeSeparators(path).toStdWString();
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof(info);
-    info.fMask = SEE_MASK_NOASYNC; // the call returns only once the start has been handed over
-    info.lpVerb = L"open";
+    info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI; // returns once the start has been handed over
+    info.lpVerb = nullptr;
     info.lpFile = native.c_str();
     info.nShow = SW_SHOWNORMAL;
     return ::ShellExecuteExW(&info) != FALSE;

@@ -59,7 +59,12 @@ CheckedFile WinVerifyTrustCodeSignaturePlugin::checkPublisher(const QString &pat
     WINTRUST_DATA data{};
     data.cbStruct = sizeof(data);
     data.dwUIChoice = WTD_UI_NONE;
-    data.fdwRevocationChecks = WTD_REVOKE_WHOLECHAIN;
+    // Revocation is not checked, and nothing is fetched from the network during the check: an
+    // online revocation check waits on unreachable CRL and OCSP servers for minutes in a hall
+    // without internet. The pin is what trusts the publisher: a compromised key is withdrawn by
+    // changing installerPublisherSha256. The Linux check does the same.
+    data.fdwRevocationChecks = WTD_REVOKE_NONE;
+    data.dwProvFlags = WTD_REVOCATION_CHECK_NONE | WTD_CACHE_ONLY_URL_RETRIEVAL;
     data.dwUnionChoice = WTD_CHOICE_FILE;
     data.pFile = &fileInfo;
     data.dwStateAction = WTD_STATEACTION_VERIFY;

@@ -8,6 +8,10 @@
 // Secrets in the operating system's store through QtKeychain: the Secret Service on Linux,
 // the Credential Manager on Windows. Entries live under the service name given. Given a session
 // opening under way, every job waits for it to end first.
+//
+// The Credential Manager knows no services and holds at most 2,560 bytes in an entry (a signed-in
+// user's tokens are longer): there an entry is named "<service>/<key>" and holds the count of
+// further parts, a colon and the value's first bytes; the parts are "<service>/<key>#1" and on.
 class KeychainSecureStoragePlugin : public SecureStoragePlugin {
 public:
     explicit KeychainSecureStoragePlugin(QString service, std::shared_ptr<SecretServiceSession> session = {});
@@ -18,6 +22,14 @@ public:
 
 private:
     QCoro::Task<> sessionReady();
+    QCoro::Task<std::optional<QByteArray>> readEntry(QString name);
+    QCoro::Task<> writeEntry(QString name, QByteArray bytes);
+    // False when there was no such entry.
+    QCoro::Task<bool> removeEntry(QString name);
+#if defined(Q_OS_WIN)
+    // Removes the parts numbered `from` and on.
+    QCoro::Task<> removeParts(QString entry, int from);
+#endif
 
     QString _service;
     std::shared_ptr<SecretServiceSession> _session;

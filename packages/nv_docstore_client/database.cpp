@@ -50,8 +50,7 @@ std::unique_ptr<Database> Database::open(const QString &path)
     auto &state = database->_state;
     if (state.corrupt && !state.header) {
         // Unreadable from its first line: start again with an empty database.
-        if (QFile::exists(path) && !QFile::remove(path))
-            throw DocstoreException(QStringLiteral("cannot replace damaged %1").arg(path));
+        durable::removeFile(path);
         state = JournalState();
     }
     database->_openForAppend();
@@ -226,8 +225,7 @@ void Database::_compactIfNeeded()
 void Database::compact()
 {
     const auto temporary = temporaryPath(_path);
-    if (QFile::exists(temporary) && !QFile::remove(temporary))
-        throw DocstoreException(QStringLiteral("cannot remove %1").arg(temporary));
+    durable::removeFile(temporary);
 
     int written = 0;
     {

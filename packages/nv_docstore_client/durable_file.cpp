@@ -2,6 +2,7 @@
 
 #include "docstore_exception.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -24,7 +25,31 @@ namespace {
     throw DocstoreException(QStringLiteral("%1 %2: %3").arg(what, path, reason));
 }
 
-#if !defined(Q_OS_WIN)
+#if defined(Q_OS_WIN)
+// Virus scanners, search indexers and synced Documents folders open a file for a moment without
+// sharing it; replacing or deleting it meanwhile fails with a sharing violation or access denied.
+// Such holds end within a second or two: try again a few times, waiting longer each time (2 s
+// in all), before giving up.
+constexpr int heldFileAttempts = 20;
+
+template<typename Operation>
+bool retryWhileHeld(Operation operation, DWORD &error)
+{
+    for (int attempt = 1;; ++attempt) {
+        if (operation())
+            return true;
+        error = ::GetLastError();
+        if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) || attempt == heldFileAttempts)
+            return false;
+        ::Sleep(DWORD(10 * attempt));
+    }
+}
+
+const wchar_t *nativePath(const QString &path)
+{
+    return reinterpret_cast<const wchar_t *>(path.utf16());
+}
+#else
 QString systemError()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
@@ -77,12 +102,33 @@ void syncDirectory(const QString &directory)
 void replaceFile(const QString &from, const QString &to)
 {
 #if defined(Q_OS_WIN)
-    if (!MoveFileExW(reinterpret_cast<const wchar_t *>(from.utf16()), reinterpret_cast<const wchar_t *>(to.utf16()),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        fail(QStringLiteral("cannot rename"), from, QStringLiteral("error %1").arg(GetLastError()));
+    const auto source = QDir::toNativeSeparators(from);
+    const auto target = QDir::toNativeSeparators(to);
+    DWORD error = 0;
+    const auto moved = retryWhileHeld([&] {
+        return ::MoveFileExW(nativePath(source), nativePath(target), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+    }, error);
+    if (!moved)
+        fail(QStringLiteral("cannot rename"), from, QStringLiteral("error %1").arg(error));
 #else
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
         fail(QStringLiteral("cannot rename"), from, systemError());
+#endif
+}
+
+void removeFile(const QString &path)
+{
+#if defined(Q_OS_WIN)
+    const auto native = QDir::toNativeSeparators(path);
+    DWORD error = 0;
+    const auto removed = retryWhileHeld([&] {
+        return ::DeleteFileW(nativePath(native)) != FALSE || ::GetLastError() == ERROR_FILE_NOT_FOUND;
+    }, error);
+    if (!removed)
+        fail(QStringLiteral("cannot remove"), path, QStringLiteral("error %1").arg(error));
+#else
+    if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
+        fail(QStringLiteral("cannot remove"), path, systemError());
 #endif
 }
 

@@ -39,8 +39,14 @@ private Q_SLOTS:
     // confusion of the two.
     void initTestCase()
     {
+#if defined(Q_OS_WIN)
+        // The C run-time of Windows knows no zone names, only offsets (west of UTC positive).
+        qputenv("TZ", "CST-8");
+        _tzset();
+#else
         qputenv("TZ", "Asia/Taipei");
         tzset();
+#endif
     }
 
     void sessionTopicsComeBySequence()

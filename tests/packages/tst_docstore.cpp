@@ -1,10 +1,18 @@
 #include "nv_docstore_client/database.h"
 #include "nv_docstore_client/docstore_exception.h"
+#include "nv_docstore_client/durable_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <chrono>
+#include <thread>
+
+#if defined(Q_OS_WIN)
+#include <qt_windows.h>
+#endif
 
 using docstore::Database;
 using docstore::Key;
@@ -289,6 +297,55 @@ private Q_SLOTS:
                 second.emplace_back(store + QLatin1Char('/') + key.text(), value.dump());
         QVERIFY(first == second);
         QCOMPARE(readFile(path()), settled);
+    }
+
+    // A virus scanner or a synced folder reads the database for a moment, not sharing its deletion:
+    // replacing or removing it waits for the hold to end, but gives up on one that does not.
+    void heldFileIsWaitedFor_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::addColumn<int>("holdMs");
+        QTest::addColumn<bool>("succeeds");
+        QTest::newRow("replace, held for a moment") << true << 300 << true;
+        QTest::newRow("replace, held throughout") << true << 6000 << false;
+        QTest::newRow("remove, held for a moment") << false << 300 << true;
+        QTest::newRow("remove, held throughout") << false << 6000 << false;
+    }
+
+    void heldFileIsWaitedFor()
+    {
+#if !defined(Q_OS_WIN)
+        QSKIP("only Windows refuses to replace or remove a file that another program holds open");
+#else
+        QFETCH(bool, replace);
+        QFETCH(int, holdMs);
+        QFETCH(bool, succeeds);
+        writeFile(path(), header);
+        writeFile(path(QStringLiteral("chat.db.new")), "new");
+        const auto native = QDir::toNativeSeparators(path()).toStdWString();
+        HANDLE held = ::CreateFileW(native.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        QVERIFY(held != INVALID_HANDLE_VALUE);
+        std::thread holder([held, holdMs] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+            ::CloseHandle(held);
+        });
+        bool done = true;
+        try {
+            if (replace)
+                durable::replaceFile(path(QStringLiteral("chat.db.new")), path());
+            else
+                durable::removeFile(path());
+        } catch (const DocstoreException &) {
+            done = false;
+        }
+        holder.join();
+        QCOMPARE(done, succeeds);
+        if (succeeds)
+            QCOMPARE(QFile::exists(path()), replace);
+        if (succeeds && replace)
+            QCOMPARE(readFile(path()), QByteArray("new"));
+#endif
     }
 
     void unopenablePathRaises()

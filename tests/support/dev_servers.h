@@ -25,6 +25,12 @@ class DevServers {
 public:
     explicit DevServers(QStringList options = {QStringLiteral("--free-ports")})
     {
+        // A Windows test under Wine cannot start Node, a Linux program: its runner started the
+        // servers (tests/windows/with_devservers.sh) and hands over their addresses.
+        if (qEnvironmentVariableIsSet("STAVO_DEVSERVER_INFO")) {
+            info = Json::parse(qgetenv("STAVO_DEVSERVER_INFO").toStdString(), nullptr, false);
+            return;
+        }
         _process.setProgram(QStringLiteral("node"));
         _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
 #if defined(Q_OS_LINUX)
@@ -46,6 +52,8 @@ public:
     // Stops them as Ctrl+C or a service manager does (SIGTERM) and waits until they have.
     void stop()
     {
+        if (_process.state() == QProcess::NotRunning)
+            return;
         _process.terminate();
         // The servers remove their object store on the way out: gigabytes of uploads take a while.
         if (!_process.waitForFinished(30000)) {

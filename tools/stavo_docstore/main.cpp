@@ -7,6 +7,11 @@
 #include <QStringList>
 #include <QTextStream>
 
+#if defined(Q_OS_WIN)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace {
 
 const char usage[] =
@@ -33,6 +38,12 @@ int usageError(QTextStream &err, const QString &problem)
 int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
+#if defined(Q_OS_WIN)
+    // A dump is data: the same lines, ending in a line feed, on every platform, whether read on the
+    // console or redirected into a file.
+    ::_setmode(::_fileno(stdout), _O_BINARY);
+    ::_setmode(::_fileno(stderr), _O_BINARY);
+#endif
     QTextStream out(stdout);
     QTextStream err(stderr);
     const auto arguments = QCoreApplication::arguments().mid(1);

@@ -7,10 +7,12 @@
 #include "nv_network_client/http_error.h"
 #include "plugin_api/host_plugins.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QtConcurrent/QtConcurrentRun>
 
 Q_LOGGING_CATEGORY(lcSettingsDebugUpdater, "SettingsDebugViewMdl>updater")
 
@@ -166,7 +168,14 @@ QCoro::Task<> SettingsDebugViewMdl::triggerPackage(std::optional<QString> path)
     if (!path)
         co_return;
     // Held until the start is done: on Windows the checked file stays open against replacement.
-    const auto checked = _services.codeSignature->checkPublisher(*path, _services.config->installerPublisherSha256());
+    // The check reads the whole file and walks the certificate chain: it runs on a worker thread,
+    // so the window keeps painting and answering meanwhile.
+    auto check = [codeSignature = _services.codeSignature, installer = *path,
+                  publisher = _services.config->installerPublisherSha256()] {
+        return codeSignature->checkPublisher(installer, publisher);
+    };
+    auto checking = QtConcurrent::run(std::move(check));
+    const auto checked = co_await checking;
     if (!checked.failure.isEmpty()) {
         QFile::remove(*path);
         _stopWith(QStringLiteral("Not started: ") + checked.failure);
