@@ -589,7 +589,7 @@ private Q_SLOTS:
         SessionRoom room(*_servers, QStringLiteral("DEMO2026"));
         const auto model = room.started();
         QTRY_VERIFY_WITH_TIMEOUT(model->isTimerConnected(), linkWaitMs);
-        TimerDisplay hall(_servers->address("timerSocket"), QStringLiteral("Hall A"));
+        TimerDisplay hall(_servers->link("timerSocket"), QStringLiteral("Hall A"));
         QTRY_VERIFY_WITH_TIMEOUT(hall.joined(), linkWaitMs);
         const Json fault = dropJoins ? Json{{"server", "timer"}, {"drop", true}} : Json{{"server", "timer"}, {"delayMilliseconds", 1000}};
         if (moment == QStringLiteral("venue")) {
