@@ -74,7 +74,7 @@ double bareRound(ChatClient &hall, int round)
     return clock.nsecsElapsed() / 1e6;
 }
 
-void send(const DevServers::Link &address, QTextStream &out)
+void send(const ServerLink &address, QTextStream &out)
 {
     const QList<SessionVenue> rooms{venueOf(QStringLiteral("Hall A"))};
     ChatClient hall(address, venueOf(QStringLiteral("Hall A")), rooms);
@@ -103,7 +103,7 @@ void send(const DevServers::Link &address, QTextStream &out)
     out.flush();
 }
 
-void roundTrip(const DevServers::Link &address, QTextStream &out)
+void roundTrip(const ServerLink &address, QTextStream &out)
 {
     const QList<SessionVenue> rooms{venueOf(QStringLiteral("Hall B"))};
     ChatClient hall(address, venueOf(QStringLiteral("Hall B")), rooms);

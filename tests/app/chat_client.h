@@ -10,7 +10,7 @@
 #include "nv_docstore_client/docstore_client.h"
 #include "nv_event_bus/event_bus.h"
 #include "nv_socket_api/socket_helper.h"
-#include "support/dev_servers.h"
+#include "support/server_link.h"
 #include "support/run_task.h"
 #include "ui/chat_room/chat_room_view_mdl.h"
 
@@ -58,7 +58,7 @@ struct ChatClient {
     EventBus::Subscription counting;
 
     // `venue` none: the Speaker Ready Room. Without `server` the client has no link.
-    ChatClient(std::optional<DevServers::Link> server, std::optional<SessionVenue> venue, QList<SessionVenue> rooms,
+    ChatClient(std::optional<ServerLink> server, std::optional<SessionVenue> venue, QList<SessionVenue> rooms,
                std::shared_ptr<const Stavo> stavo = {}, std::chrono::milliseconds deliveryTimeout = std::chrono::seconds(10))
     {
         const auto device = uuid;

@@ -62,7 +62,7 @@ class TestChat : public QObject {
 
     std::unique_ptr<DevServers> _servers;
 
-    DevServers::Link mainSocket() const { return _servers->link("mainSocket"); }
+    ServerLink mainSocket() const { return _servers->link("mainSocket"); }
 
     std::unique_ptr<ChatClient> client(std::optional<QString> hall, std::chrono::milliseconds timeout = 10s)
     {

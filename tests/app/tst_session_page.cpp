@@ -75,7 +75,7 @@ struct TimerDisplay {
     SocketHelper link{[] { return std::optional<QString>(QStringLiteral("display")); }};
     QList<std::pair<QString, Json>> received;
 
-    TimerDisplay(const DevServers::Link &server, const QString &room)
+    TimerDisplay(const ServerLink &server, const QString &room)
     {
         link.tokenSource = server.tokenSource;
         runTask(link.initSocket(QStringLiteral("display"), QStringLiteral("com.norvake.timer"), server.address, {}));

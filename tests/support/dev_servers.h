@@ -1,8 +1,7 @@
 #pragma once
 
 #include "nv_json/json.h"
-
-#include <QCoro/QCoroTask>
+#include "server_link.h"
 
 #include <QCryptographicHash>
 #include <QNetworkAccessManager>
@@ -92,11 +91,7 @@ public:
         return [token = accessToken()]() -> QCoro::Task<QString> { co_return QString(token); };
     }
     // A socket server's address ("mainSocket", "timerSocket", "kiosk") with the token its links present.
-    struct Link {
-        QString address;
-        std::function<QCoro::Task<QString>()> tokenSource;
-    };
-    Link link(const char *key) { return {address(key), tokenSource()}; }
+    ServerLink link(const char *key) { return {address(key), tokenSource()}; }
     // The header that admits a raw socket link.
     QList<std::pair<QByteArray, QByteArray>> authorization() { return {{"authorization", "Bearer " + accessToken().toUtf8()}}; }
 
