@@ -88,7 +88,15 @@ describe('download faults, request log, synthetic objects', () => {
     await admin('/requests', { clear: true });
     const odd = await rawGet(`${servers.info.objectStore}/DEMO2026M/S99/01.x.a%23b%3Fc%25d.pdf?X-Amz-Signature=secret`);
     assert.deepEqual([odd.status, odd.body.toString()], [200, 'odd']);
-    const { requests } = await admin('/requests');
+    // The log marks a request ended when the server closes it, which may come after the client has
+    // the body.
+    let requests;
+    for (let tries = 0; tries < 50; tries++) {
+      ({ requests } = await admin('/requests'));
+      if (requests.every((r) => r.status !== null))
+        break;
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
     assert.deepEqual(requests.map((r) => [r.method, r.path, r.status]), [['GET', '/DEMO2026M/S99/01.x.a%23b%3Fc%25d.pdf', 200]]);
   });
 
