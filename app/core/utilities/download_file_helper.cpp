@@ -2,6 +2,7 @@
 
 #include "core/models/stavo.h"
 #include "download_path_rules.h"
+#include "file_sink.h"
 #include "file_open_policy.h"
 #include "mime_helper.h"
 #include "nv_app_config/app_config_service.h"
@@ -237,35 +238,23 @@ QCoro::Task<> DownloadFileHelper::_onFileDownloadSuccess(QString partial, QStrin
 {
     qCDebug(lcDownloadFileHelper).noquote() << QStringLiteral("Download Successfully: ") + finished;
     // The copy's data is on the disk already (FileSink::finish); the rename is made durable too.
-    auto done = std::make_shared<Completion<bool>>();
-    std::function<void()> step = [partial, finished, done] {
-        std::optional<QString> failure;
+    std::function<std::optional<QString>()> step = [partial, finished]() -> std::optional<QString> {
         try {
             durable::replaceFile(partial, finished);
         } catch (const NvException &e) {
-            failure = e.message();
             QFile::remove(partial);
+            return e.message();
         }
-        if (!failure) {
-            try {
-                durable::syncDirectory(QFileInfo(finished).absolutePath());
-            } catch (const NvException &e) {
-                // The copy is whole: at worst a power cut takes the rename back and it is fetched again.
-                qCWarning(lcDownloadFileHelper).noquote() << e.message();
-            }
+        try {
+            durable::syncDirectory(QFileInfo(finished).absolutePath());
+        } catch (const NvException &e) {
+            // The copy is whole: at worst a power cut takes the rename back and it is fetched again.
+            qCWarning(lcDownloadFileHelper).noquote() << e.message();
         }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [done, failure] {
-                if (failure)
-                    done->completeError(std::make_exception_ptr(NvException(*failure)));
-                else
-                    done->complete(true);
-            },
-            Qt::QueuedConnection);
+        return std::nullopt;
     };
-    QMetaObject::invokeMethod(_disk, std::move(step), Qt::QueuedConnection);
-    co_await *done;
+    const auto disk = _disk;
+    co_await onDiskThread(disk, std::move(step));
 }
 
 QCoro::Task<> DownloadFileHelper::reviewFile(SessionFile file, DownloadProgress onReceiveEvent)

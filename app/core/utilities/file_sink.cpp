@@ -76,14 +76,13 @@ void FileSink::write(QByteArray chunk)
         Qt::QueuedConnection);
 }
 
-QCoro::Task<> FileSink::_onDisk(std::function<void(Disk &)> step)
+QCoro::Task<> onDiskThread(QObject *diskContext, std::function<std::optional<QString>()> step)
 {
     auto done = std::make_shared<Completion<bool>>();
     QMetaObject::invokeMethod(
-        _diskContext,
-        [disk = _disk, done, step = std::move(step)] {
-            step(*disk);
-            const auto failure = disk->failure;
+        diskContext,
+        [done, step = std::move(step)] {
+            const auto failure = step();
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
                 [done, failure] {
@@ -96,6 +95,16 @@ QCoro::Task<> FileSink::_onDisk(std::function<void(Disk &)> step)
         },
         Qt::QueuedConnection);
     co_await *done;
+}
+
+QCoro::Task<> FileSink::_onDisk(std::function<void(Disk &)> step)
+{
+    std::function<std::optional<QString>()> onDisk = [disk = _disk, step = std::move(step)] {
+        step(*disk);
+        return disk->failure;
+    };
+    const auto context = _diskContext;
+    co_await onDiskThread(context, std::move(onDisk));
 }
 
 QCoro::Task<> FileSink::finish()

@@ -14,6 +14,10 @@
 #include <memory>
 #include <optional>
 
+// Runs `step` on the thread of `diskContext` and waits for it; the failure it returns is thrown here
+// as an NvException.
+QCoro::Task<> onDiskThread(QObject *diskContext, std::function<std::optional<QString>()> step);
+
 // A file written on the disk thread, so that a slow disk never holds up the event loop: the
 // kernel may block a write for seconds when many dirty pages wait. The sink lives on the UI thread;
 // its file is touched only on the disk thread. Unless finish() succeeded, the file is closed and
