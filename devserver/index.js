@@ -2,6 +2,7 @@
 // all of them listen.
 //
 //   node devserver [--port-base N | --free-ports] [--auto-approve] [--key-file PATH]
+//                  [--installer-authority DIR] [--installer PATH]
 
 import { once } from 'node:events';
 import { rmSync } from 'node:fs';
@@ -29,8 +30,11 @@ async function listen(app, port) {
   return server;
 }
 
-// Starts every server. `portBase` 0 takes free ports; `keyFile` keeps the signing key (signing_key.js).
-export async function start({ portBase = defaultPortBase, autoApprove = false, accessTtlSeconds, refreshTtlSeconds, keyFile } = {}) {
+// Starts every server. `portBase` 0 takes free ports; `keyFile` keeps the signing key (signing_key.js);
+// `installerAuthority` keeps the installer feed's test publishers and `installer` is a real installer
+// it serves (lib/installer_feed.js).
+export async function start({ portBase = defaultPortBase, autoApprove = false, accessTtlSeconds, refreshTtlSeconds, keyFile,
+  installerAuthority, installer } = {}) {
   const app = express();
   const storeApp = express();
   const apiServer = await listen(app, portBase);
@@ -58,7 +62,7 @@ export async function start({ portBase = defaultPortBase, autoApprove = false, a
   app.use(identity.router());
   app.use('/admin', adminAccess(adminToken), sessionRoomAdminRoutes(eventApi, { main: mainSocket, timer: timerSocket }));
   app.use(eventApi.router());
-  const installerFeed = new InstallerFeed();
+  const installerFeed = new InstallerFeed({ authorityDir: installerAuthority, installer });
   storeApp.use(installerFeed.router());
   storeApp.use(objectStore.router());
 
@@ -118,11 +122,17 @@ function parseArguments(argv) {
       options.autoApprove = true;
     else if (argv[i] === '--key-file' && argv[i + 1])
       options.keyFile = argv[++i];
+    else if (argv[i] === '--installer-authority' && argv[i + 1])
+      options.installerAuthority = argv[++i];
+    else if (argv[i] === '--installer' && argv[i + 1])
+      options.installer = argv[++i];
     else
       throw new Error(`unknown option ${argv[i]}`);
   }
   if (!Number.isInteger(options.portBase) || options.portBase < 0 || options.portBase > 65_000)
     throw new Error('--port-base takes a port number');
+  if (options.installer && !options.installerAuthority)
+    throw new Error('--installer needs the --installer-authority that signed it');
   return options;
 }
 
