@@ -87,6 +87,8 @@ export async function start({ portBase = defaultPortBase, autoApprove = false, a
       url: `${addresses.objectStore}/installers/`,
       publisherSha256: installerFeed.publisherSha256,
       signerSha256: installerFeed.signerSha256,
+      // The real installer (--installer), with its refused forms beside it.
+      ...(installer ? { real: `${addresses.objectStore}/installers/stavo_install.exe` } : {}),
     },
     adminToken,
   };
