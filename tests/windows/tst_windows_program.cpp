@@ -146,6 +146,24 @@ private Q_SLOTS:
             QCOMPARE(exitCodeOf(running.process), 0);
         }
     }
+
+    // Started from a console (cmd), the program attaches to it, so that what it writes to standard
+    // error reaches the console. (Wine's C run-time cannot reopen the standard error of a program
+    // that started without one, so the text itself does not get there under Wine: README.)
+    void startedFromAConsoleAttachesToIt()
+    {
+        QTemporaryDir documents;
+        QProcess console;
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("STAVO_DOCUMENTS_DIR"), documents.path());
+        console.setProcessEnvironment(environment);
+        console.start(QStringLiteral(CONSOLE_PARENT), {QDir::toNativeSeparators(QStringLiteral(STAVO_EXECUTABLE))});
+        QVERIFY(console.waitForFinished(2 * windowWaitMs));
+        const auto shown = QString::fromUtf8(console.readAllStandardOutput());
+        QVERIFY2(shown.startsWith(QStringLiteral("attached: yes")), qPrintable(shown));
+        // Closed once it had attached: a normal end.
+        QCOMPARE(console.exitCode(), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestWindowsProgram)
