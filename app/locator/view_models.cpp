@@ -42,6 +42,9 @@
 #include "ui/top_bar/top_bar_view_mdl.h"
 #include "ui/upload_dialog/upload_dialog_view_mdl.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 namespace {
 
 // Each view model is handed the services it uses when it is made.
@@ -93,6 +96,8 @@ void setupViewModels()
             .downloads = locate<DownloadFileHelper>(),
             .codeSignature = locate<CodeSignaturePlugin>(),
             .installFolder = &PathHelper::instllPackagePath,
+            // Queued: the page shows its last text first.
+            .endProgram = [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); },
         });
     });
     factory<SpeakerPageViewMdl>([] {

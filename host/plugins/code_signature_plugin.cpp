@@ -21,20 +21,28 @@ QByteArray pinnedBytes(const QString &hex)
     return bytes.size() == 32 ? bytes : QByteArray();
 }
 
-// True when a certificate of the signer's chain has the pinned SHA-256 fingerprint.
-bool chainHolds(HANDLE stateData, const QByteArray &pinned)
+// Why the signer's chain does not make the program the publisher's, or nothing: a certificate of
+// the chain has the pinned SHA-256 fingerprint, and every one is valid now. The time is checked
+// here too, as the Linux check does, whatever a timestamp or WinVerifyTrust's policy (Wine's
+// accepts an expired one) would allow.
+QString publisherFailure(HANDLE stateData, const QByteArray &pinned)
 {
     auto *provider = ::WTHelperProvDataFromStateData(stateData);
     auto *signer = provider ? ::WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0) : nullptr;
     if (!signer)
-        return false;
+        return QStringLiteral("the program is not signed by the publisher");
+    bool holds = false;
     for (DWORD i = 0; i < signer->csCertChain; ++i) {
         const auto *context = signer->pasCertChain[i].pCert;
+        const auto validity = ::CertVerifyTimeValidity(nullptr, context->pCertInfo);
+        if (validity > 0)
+            return QStringLiteral("the publisher's certificate chain is not valid: certificate has expired");
+        if (validity < 0)
+            return QStringLiteral("the publisher's certificate chain is not valid: certificate is not yet valid");
         const QByteArray encoded(reinterpret_cast<const char *>(context->pbCertEncoded), static_cast<qsizetype>(context->cbCertEncoded));
-        if (QCryptographicHash::hash(encoded, QCryptographicHash::Sha256) == pinned)
-            return true;
+        holds = holds || QCryptographicHash::hash(encoded, QCryptographicHash::Sha256) == pinned;
     }
-    return false;
+    return holds ? QString() : QStringLiteral("the program is not signed by the publisher");
 }
 
 } // namespace
@@ -69,15 +77,15 @@ CheckedFile WinVerifyTrustCodeSignaturePlugin::checkPublisher(const QString &pat
     data.pFile = &fileInfo;
     data.dwStateAction = WTD_STATEACTION_VERIFY;
     const LONG status = ::WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
-    const bool publisher = status == ERROR_SUCCESS && chainHolds(data.hWVTStateData, pinned);
+    const auto failure = status == ERROR_SUCCESS ? publisherFailure(data.hWVTStateData, pinned) : QString();
     data.dwStateAction = WTD_STATEACTION_CLOSE;
     ::WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
     if (status == TRUST_E_NOSIGNATURE)
         return {QStringLiteral("the program is not signed"), {}, {}};
     if (status != ERROR_SUCCESS)
         return {QStringLiteral("the signature is not valid (0x%1)").arg(static_cast<quint32>(status), 8, 16, QLatin1Char('0')), {}, {}};
-    if (!publisher)
-        return {QStringLiteral("the program is not signed by the publisher"), {}, {}};
+    if (!failure.isEmpty())
+        return {failure, {}, {}};
     return {{}, path, hold};
 }
 

@@ -2,6 +2,7 @@
 // the host's real signature check (WinVerifyTrust on Windows); the installer's start is recorded by
 // the test's opener.
 
+#include "core/utilities/download_file_helper.h"
 #include "core/utilities/path_helper.h"
 #include "nv_app_config/app_config_service.h"
 #include "plugins/code_signature_plugin.h"
@@ -57,19 +58,6 @@ QByteArray sha256Of(const QByteArray &bytes)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
 }
 
-// Wine 8 cannot verify an ECDSA Authenticode signature (TRUST_E_CERT_SIGNATURE), and the
-// development servers sign with ECDSA keys: under Wine the properly signed installer is refused too.
-bool underWine()
-{
-#if defined(Q_OS_WIN)
-    const auto ntdll = ::GetModuleHandleW(L"ntdll.dll");
-    return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
-#else
-    return false;
-#endif
-}
-const char *wineCannotVerifyEcdsa = "Wine cannot verify the ECDSA signatures of the development servers' installers";
-
 #if defined(Q_OS_WIN)
 // Windows accepts a signature only when its chain reaches a trusted root: the test's publisher CA,
 // taken from the signed installer's own chain, becomes one for the user (no prompt under Wine).
@@ -97,12 +85,26 @@ bool trustPublisherAuthority(const QString &signedInstaller, const QByteArray &p
 
 } // namespace
 
+const QString started = QStringLiteral("Started: Stavo closes for the update");
+
 class TestUpdater : public QObject {
     Q_OBJECT
 
     std::unique_ptr<DevServers> _servers;
     QString _feed;
     QString _publisher;
+
+    // The registry's debug page model, with the program's end recorded instead of done.
+    static std::shared_ptr<SettingsDebugViewMdl> debugModel(std::function<void()> endProgram)
+    {
+        return std::make_shared<SettingsDebugViewMdl>(SettingsDebugViewMdl::Services{
+            .config = locate<AppConfigService>(),
+            .downloads = locate<DownloadFileHelper>(),
+            .codeSignature = locate<CodeSignaturePlugin>(),
+            .installFolder = &PathHelper::instllPackagePath,
+            .endProgram = std::move(endProgram),
+        });
+    }
 
     // A registry whose signature check is the real one, set up for the installer `name` of the feed.
     std::unique_ptr<AppRegistry> registryFor(const QString &address,
@@ -141,8 +143,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("progress"); // the progress text at the end, or its start
-        QTest::newRow("signed") << QStringLiteral("signed.exe") << QString();
-        QTest::newRow("signed, slowly") << QStringLiteral("slow.exe") << QString();
+        QTest::newRow("signed") << QStringLiteral("signed.exe") << started;
+        QTest::newRow("signed, slowly") << QStringLiteral("slow.exe") << started;
         QTest::newRow("unsigned") << QStringLiteral("unsigned.exe") << QStringLiteral("Not started: the program is not signed");
         QTest::newRow("tampered") << QStringLiteral("tampered.exe") << QStringLiteral("Not started: the program was changed after it was signed");
         QTest::newRow("other publisher") << QStringLiteral("other-publisher.exe")
@@ -153,6 +155,17 @@ private Q_SLOTS:
         QTest::newRow("cut half way") << QStringLiteral("cut.exe") << QStringLiteral("Download failed: ");
         QTest::newRow("no announced length") << QStringLiteral("chunked.exe")
                                              << QStringLiteral("Download failed: the server did not announce the installer's length");
+        // The program's real installer, where the feed has one (the Windows tests: made by the
+        // cross build's packaging), and its refused forms.
+        if (_servers->info["installers"].contains("real")) {
+            QTest::newRow("real installer") << QStringLiteral("stavo_install.exe") << started;
+            QTest::newRow("real installer, unsigned") << QStringLiteral("stavo_install-unsigned.exe")
+                                                      << QStringLiteral("Not started: the program is not signed");
+            QTest::newRow("real installer, tampered") << QStringLiteral("stavo_install-tampered.exe")
+                                                      << QStringLiteral("Not started: the program was changed after it was signed");
+            QTest::newRow("real installer, other publisher")
+                << QStringLiteral("stavo_install-other-publisher.exe") << QStringLiteral("Not started: the program is not signed by the publisher");
+        }
     }
 
     void eachInstallerOfTheFeed()
@@ -166,36 +179,40 @@ private Q_SLOTS:
         if (progress.startsWith(refused) && !progress.endsWith(QStringLiteral("not signed")))
             progress = refused;
 #endif
-        if (progress.isEmpty() && underWine())
-            QSKIP(wineCannotVerifyEcdsa);
         const auto registry = registryFor(_feed + name);
-        const auto model = locate<SettingsDebugViewMdl>();
+        int ended = 0;
+        const auto model = debugModel([&ended] { ++ended; });
         QStringList texts;
         model->onNotifyFunctions.push_back([&texts](BaseViewMdl &m) { texts << static_cast<SettingsDebugViewMdl &>(m).progressText(); });
         runTask(model->updater(), updaterWaitMs);
 
         const auto folder = PathHelper::instllPackagePath();
         const auto &opened = registry->host.browser->opened;
-        if (!progress.isEmpty()) {
+        if (progress != started) {
             QVERIFY2(model->progressText().startsWith(progress), qPrintable(model->progressText()));
             QVERIFY(opened.isEmpty());
+            QCOMPARE(ended, 0);
             QCOMPARE(filesUnder(folder), QStringList());
             return;
         }
+        // Started, and the program ends so that the installer can replace it.
+        QCOMPARE(model->progressText(), started);
+        QCOMPARE(ended, 1);
         // Started once, from the file that was checked, which is the installer as served: on Linux a
         // private copy, on Windows the download itself, held open against replacement.
         QVERIFY2(opened.size() == 1, qPrintable(model->progressText()));
-        const auto started = opened.first().toLocalFile();
+        const auto startedFile = opened.first().toLocalFile();
 #if defined(Q_OS_WIN)
-        QCOMPARE(QFileInfo(started).fileName(), SettingsDebugViewMdl::installerName);
+        QCOMPARE(QFileInfo(startedFile).fileName(), SettingsDebugViewMdl::installerName);
 #else
-        QVERIFY(started.startsWith(folder + QStringLiteral("/checked-")));
+        QVERIFY(startedFile.startsWith(folder + QStringLiteral("/checked-")));
 #endif
-        QCOMPARE(fileSha256(started), sha256Of(getBody(_feed + QStringLiteral("signed.exe"))));
-        QCOMPARE(fileSha256(QDir(folder).filePath(SettingsDebugViewMdl::installerName)), fileSha256(started));
+        const auto served = name == QStringLiteral("slow.exe") ? QStringLiteral("signed.exe") : name;
+        QCOMPARE(fileSha256(startedFile), sha256Of(getBody(_feed + served)));
+        QCOMPARE(fileSha256(QDir(folder).filePath(SettingsDebugViewMdl::installerName)), fileSha256(startedFile));
         // The progress went up to the whole file, with its percentage.
         QVERIFY(!texts.filter(QStringLiteral("%")).isEmpty());
-        const auto size = QFileInfo(started).size();
+        const auto size = QFileInfo(startedFile).size();
         QVERIFY2(texts.contains(QStringLiteral("%1/%1 100.0%").arg(size)), qPrintable(texts.join(QLatin1Char('|'))));
     }
 
@@ -207,8 +224,7 @@ private Q_SLOTS:
         const auto registry = registryFor(_feed + QStringLiteral("signed.exe"), noting);
         const auto model = locate<SettingsDebugViewMdl>();
         runTask(model->updater(), updaterWaitMs);
-        if (!underWine())
-            QCOMPARE(registry->host.browser->opened.size(), 1);
+        QCOMPARE(registry->host.browser->opened.size(), 1);
         QVERIFY(noting->thread.load() != nullptr);
         QVERIFY(noting->thread.load() != QThread::currentThread());
     }
@@ -231,8 +247,7 @@ private Q_SLOTS:
         const auto model = locate<SettingsDebugViewMdl>();
         runTask(model->updater(), updaterWaitMs);
         QCOMPARE(model->progressText() == QStringLiteral("Not downloaded: the installer address must be an https address"), !allowed);
-        if (!underWine())
-            QCOMPARE(registry->host.browser->opened.size(), allowed ? 1 : 0);
+        QCOMPARE(registry->host.browser->opened.size(), allowed ? 1 : 0);
     }
 
     void progressText_data()
@@ -260,8 +275,6 @@ private Q_SLOTS:
     // Two presses, and a press on a second debug page, start one download; the button is off meanwhile.
     void onlyOneDownloadAtATime()
     {
-        if (underWine())
-            QSKIP(wineCannotVerifyEcdsa);
         const auto registry = registryFor(_feed + QStringLiteral("slow.exe"));
         SettingsDebug page;
         SettingsDebug secondPage;
@@ -277,7 +290,7 @@ private Q_SLOTS:
         QTRY_VERIFY(secondPage.downloadButton()->isEnabled());
         QCOMPARE(registry->host.browser->opened.size(), 1);
         QCOMPARE(secondPage.progress()->text(), QString());
-        QVERIFY(page.progress()->text().endsWith(QStringLiteral("100.0%")));
+        QCOMPARE(page.progress()->text(), started);
     }
 };
 

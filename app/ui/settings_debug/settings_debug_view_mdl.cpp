@@ -183,6 +183,9 @@ QCoro::Task<> SettingsDebugViewMdl::triggerPackage(std::optional<QString> path)
     }
     auto downloads = _services.downloads;
     co_await downloads->openFile(checked.path);
+    _stopWith(QStringLiteral("Started: Stavo closes for the update"));
+    if (_services.endProgram)
+        _services.endProgram();
 }
 
 void SettingsDebugViewMdl::onReceiveProgress(qint64 received, qint64 total)

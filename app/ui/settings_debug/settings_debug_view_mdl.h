@@ -23,8 +23,10 @@ class DownloadFileHelper;
 // is fetched into a partial copy beside its place and renamed into place only after a 200 whose
 // length equals the announced one; any other outcome leaves no file. Its signature must chain to
 // the certificate pinned by "installerPublisherSha256"; what is started is what was checked
-// (CodeSignaturePlugin), with the system's default action and no shell. One download runs at a
-// time in the whole program. The progress text tells how far it got, or why it stopped.
+// (CodeSignaturePlugin), with the system's default action and no shell. Once the installer has
+// started, the program ends (`endProgram`), so that the installer can replace its files. One
+// download runs at a time in the whole program. The progress text tells how far it got, or why it
+// stopped.
 class SettingsDebugViewMdl : public BaseViewMdl {
     Q_OBJECT
 
@@ -36,6 +38,7 @@ public:
         std::shared_ptr<DownloadFileHelper> downloads;
         std::shared_ptr<CodeSignaturePlugin> codeSignature;
         std::function<QString()> installFolder; // where the installer is saved
+        std::function<void()> endProgram;       // after the installer started
     };
 
     explicit SettingsDebugViewMdl(Services services);
