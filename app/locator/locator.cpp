@@ -30,15 +30,39 @@
 #include "plugin_api/documents_folder.h"
 #include "view_models.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
+
+#if defined(Q_OS_WIN)
+#include <qt_windows.h>
+
+#include <vector>
+#endif
 
 Q_LOGGING_CATEGORY(lcLocatorChat, "locator.setup.chatHelper")
 
 namespace {
 
-// The package information the platform reports: this build's version and build number.
+// The package information the platform reports: this build's version and build number. On Windows
+// the program file's version resource tells them (file version major.minor.patch.build), as for
+// any Windows program: a program of another build shows its own number with the same module.
 PackageInfo packageInfo()
 {
+#if defined(Q_OS_WIN)
+    const auto program = QCoreApplication::applicationFilePath().toStdWString();
+    DWORD ignored = 0;
+    const auto size = ::GetFileVersionInfoSizeW(program.c_str(), &ignored);
+    std::vector<char> resource(size);
+    VS_FIXEDFILEINFO *fixed = nullptr;
+    UINT length = 0;
+    if (size && ::GetFileVersionInfoW(program.c_str(), 0, size, resource.data())
+        && ::VerQueryValueW(resource.data(), L"\\", reinterpret_cast<void **>(&fixed), &length) && fixed
+        && length >= sizeof(VS_FIXEDFILEINFO) && fixed->dwSignature == VS_FFI_SIGNATURE) {
+        return {QStringLiteral("%1.%2.%3").arg(HIWORD(fixed->dwFileVersionMS)).arg(LOWORD(fixed->dwFileVersionMS)).arg(HIWORD(fixed->dwFileVersionLS)),
+                QString::number(LOWORD(fixed->dwFileVersionLS))};
+    }
+    // A program without one (a test): the module's own build.
+#endif
     return {QStringLiteral(STAVO_VERSION), QStringLiteral(STAVO_BUILD_NUMBER)};
 }
 

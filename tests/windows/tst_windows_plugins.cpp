@@ -202,6 +202,12 @@ private Q_SLOTS:
 int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
+    // As the program stores a value: for the update test, whose installed program must find it.
+    if (argc == 5 && QByteArray(argv[1]) == "--write") {
+        KeychainSecureStoragePlugin storage(QString::fromLocal8Bit(argv[2]));
+        QCoro::waitFor(storage.write(QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4])));
+        return 0;
+    }
     // The later start of the program: prints the stored value, or ends with 2 when there is none.
     if (argc == 4 && QByteArray(argv[1]) == "--read") {
         KeychainSecureStoragePlugin storage(QString::fromLocal8Bit(argv[2]));
