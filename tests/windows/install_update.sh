@@ -12,7 +12,8 @@
 #      development servers' feed, checks it, starts it and ends; the installer replaces it and
 #      starts the new version, whose settings page shows the new build number; the operator's data
 #      is still there;
-#   5. the uninstaller, run silently, leaves neither the program folder nor the Start-menu entry.
+#   5. an installer run while the program runs closes it and starts it again; the uninstaller, run
+#      silently, leaves neither the program folder nor the Start-menu entry.
 # Run by with_devservers.sh (STAVO_DEVSERVER_INFO: the servers, their feed serving the next
 # installer). With STAVO_SCREENSHOT_DIR set, the display is kept there at each step.
 #   install_update.sh WINE_RUN INSTALLERS NEXT_NUMBER TRUST_ROOT PLUGINS_TEST DOCSTORE_TOOL AUTHORITY
@@ -199,6 +200,14 @@ documents_after=$(cd "$documents" && find . -type f | sort)
 missing=$(comm -23 <(echo "$documents_before") <(echo "$documents_after"))
 [ -z "$missing" ] || fail "files of the documents folder are gone: $missing"
 grep -q "the operator's notes" "$documents/operator-notes.txt" || fail "the operator's notes changed"
+
+# An installer run while the program runs (an administrator's silent reinstall) asks it to close,
+# replaces it, and starts it again.
+STAVO_WINE_BARE=1 timeout 300 "$wine_run" "$installers/next/stavo_install.exe" /S || fail "the reinstall ended with $?"
+xdotool getwindowname "$window" >/dev/null 2>&1 && fail "the running program was not closed by the reinstall"
+window=$(wait_for_window)
+[ -n "$window" ] || fail "the program was not started again after the reinstall"
+echo "install_update: a reinstall closed the running program and started it again"
 
 # 5. Closed, then uninstalled silently: the uninstaller runs from a copy of itself, which the
 #    prefix's server outlives.
