@@ -58,7 +58,11 @@ shot() {
     import -window root "$STAVO_SCREENSHOT_DIR/windows_update_$1.png" 2>/dev/null || true
   fi
 }
-info() { node -e 'const i = JSON.parse(process.env.STAVO_DEVSERVER_INFO); process.stdout.write(String(eval(process.argv[1])))' "$1"; }
+# A value of the servers' ready line, by its path (installers.real).
+info() {
+  node -e 'let v = JSON.parse(process.env.STAVO_DEVSERVER_INFO); for (const k of process.argv[1].split(".")) v = v[k];
+    process.stdout.write(String(v))' "$1"
+}
 # The build number in a program's version resource (the last part of its file version).
 build_number_of() {
   node -e '
@@ -121,7 +125,7 @@ node -e '
   config.installerUrl = process.argv[2];
   config.installerPublisherSha256 = process.argv[3];
   fs.writeFileSync(process.argv[1], JSON.stringify(config, null, 2));' \
-  "$config" "$(info i.installers.real)" "$(info i.installers.publisherSha256)"
+  "$config" "$(info installers.real)" "$(info installers.publisherSha256)"
 token="operator-entry-$RANDOM$RANDOM"
 "$wine_run" "$plugins_test" --write Stavo update_check "$token" || fail "the Credential Manager entry could not be stored"
 
@@ -139,7 +143,7 @@ stored_config() {
   [ -n "$store" ] || return 1
   STAVO_WINE_BARE= "$wine_run" "$docstore_tool" dump "$(winepath -w "$store" 2>/dev/null)"
 }
-stored_config | grep -qF "$(info i.installers.real)" || fail "the configuration store does not hold the installer's address"
+stored_config | grep -qF "$(info installers.real)" || fail "the configuration store does not hold the installer's address"
 
 "$wine_run" "$installed/bin/stavo.exe" &
 pid=$!
@@ -194,8 +198,8 @@ echo "install_update: build $next_number runs; its version row differs in $diffe
 read_back=$(STAVO_WINE_BARE= "$wine_run" "$plugins_test" --read Stavo update_check) || fail "the Credential Manager entry is gone"
 [ "$read_back" = "$token" ] || fail "the Credential Manager entry changed"
 config_after=$(stored_config) || fail "the configuration store is gone"
-grep -qF "$(info i.installers.real)" <<<"$config_after" || fail "the configuration store lost the installer's address"
-grep -qF "$(info i.installers.publisherSha256)" <<<"$config_after" || fail "the configuration store lost the publisher's fingerprint"
+grep -qF "$(info installers.real)" <<<"$config_after" || fail "the configuration store lost the installer's address"
+grep -qF "$(info installers.publisherSha256)" <<<"$config_after" || fail "the configuration store lost the publisher's fingerprint"
 documents_after=$(cd "$documents" && find . -type f | sort)
 missing=$(comm -23 <(echo "$documents_before") <(echo "$documents_after"))
 [ -z "$missing" ] || fail "files of the documents folder are gone: $missing"
