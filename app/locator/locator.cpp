@@ -18,6 +18,7 @@
 #include "core/utilities/mime_helper.h"
 #include "core/utilities/programme_store.h"
 #include "core/utilities/event_take_up.h"
+#include "core/utilities/header_helper.h"
 #include "core/utilities/root_layout_page_helper.h"
 #include "core/utilities/stavo_helper.h"
 #include "core/utilities/top_bar_helper.h"
@@ -164,6 +165,18 @@ QCoro::Task<> setupLocator()
     }
     // 20
     co_await setup<NvStatusBarHelper>(make<NvStatusBarHelper>());
+    // The main link's opening, for the top bar.
+    co_await setup<HeaderHelper>([] {
+        return std::make_shared<HeaderHelper>(HeaderHelper::Services{
+            .mainLink = locate<SocketHelper>(),
+            .config = locate<AppConfigService>(),
+            .stavo = locate<Stavo>(),
+            .statusBar = locate<NvStatusBarHelper>(),
+            .eventBus = locate<EventBus>(),
+            .accessTokens = locate<AuthHelper>(),
+            .chats = locate<ChatHelper>(),
+        });
+    });
     // 21
     co_await setup<RootLayoutPageHelper>(
         [] { return std::make_shared<RootLayoutPageHelper>([] { return Page::of<HomePage>(QStringLiteral("home")); }); });

@@ -35,7 +35,7 @@ struct SessionRoom {
         registry.host.secureStorage->values.insert(WindowsOAuthHelper::accessTokenKey, QString::fromStdString(tokens.value("access_token", std::string())));
         registry.host.secureStorage->values.insert(WindowsOAuthHelper::refreshTokenKey, QString::fromStdString(tokens.value("refresh_token", std::string())));
         runTask(locate<AuthHelper>()->load(), 10000);
-        runTask(HeaderHelper::initSocketAndStatusBar(), 10000);
+        runTask(locate<HeaderHelper>()->initSocketAndStatusBar(), 10000);
     }
 
     static std::shared_ptr<SocketHelper> mainLink() { return locate<SocketHelper>(); }

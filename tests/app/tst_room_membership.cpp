@@ -107,7 +107,7 @@ private Q_SLOTS:
         if (event == QStringLiteral("reconnection"))
             _servers->admin("sockets/drop");
         else
-            runTask(HeaderHelper::initSocketAndStatusBar(), 10000);
+            runTask(locate<HeaderHelper>()->initSocketAndStatusBar(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!connected.isEmpty(), linkWaitMs);
         QTRY_VERIFY2_WITH_TIMEOUT(room.members("main", hallA) == 1 && room.members("timer", hallA) == 1, room.rooms().dump().c_str(), linkWaitMs);
         QTRY_COMPARE(SessionRoom::mainLink()->joinedRooms, QStringList{hallA});
@@ -141,7 +141,7 @@ private Q_SLOTS:
         _servers->admin("sockets/drop");
         QTRY_VERIFY_WITH_TIMEOUT(SessionRoom::mainLink()->socket->isConnected() && rooms.timerConnected(), linkWaitMs);
         QVERIFY(probe(QStringLiteral("after the reconnection")));
-        runTask(HeaderHelper::initSocketAndStatusBar(), 10000);
+        runTask(locate<HeaderHelper>()->initSocketAndStatusBar(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(SessionRoom::mainLink()->socket->isConnected(), linkWaitMs);
         QVERIFY(probe(QStringLiteral("after the new link")));
         QCOMPARE(room.members("main", hallA), 0);
