@@ -13,10 +13,12 @@
 #include "core/models/session.h"
 #include "core/models/topic.h"
 #include "core/utilities/auth_helper.h"
+#include "core/utilities/current_sign_in.h"
 #include "core/utilities/download_file_helper.h"
 #include "core/utilities/mime_helper.h"
 #include "core/utilities/programme_store.h"
 #include "core/utilities/event_take_up.h"
+#include "core/utilities/header_helper.h"
 #include "core/utilities/root_layout_page_helper.h"
 #include "core/utilities/stavo_helper.h"
 #include "core/utilities/top_bar_helper.h"
@@ -117,12 +119,23 @@ QCoro::Task<> setupLocator()
             co_await auth->logout();
         });
     });
-    // 7
+    // 7 (the current sign-in stays for the whole run and hands out the tokens of the current event)
     co_await setupOAuthHelper(config);
-    // 8 (the AuthHelper stays for the whole run and hands out the tokens of the current event)
+    // 8
     co_await setup<NetworkClient>([] {
-        return std::make_shared<NetworkClient>(locate<ConnectivityPlugin>(), locate<AuthHelper>(),
+        return std::make_shared<NetworkClient>(locate<ConnectivityPlugin>(), locate<CurrentSignIn>(),
                                                locate<RenewFailHelper>(), QList<RequestStep>{eventCodesRequestStep()});
+    });
+    // The operator's registration, filled by the sign-in (its stored copy is loaded at 12).
+    co_await setup<EventRegistration>(make<EventRegistration>());
+    co_await setup<AuthHelper>([] {
+        return std::make_shared<AuthHelper>(AuthHelper::Services{
+            .signIn = locate<CurrentSignIn>(),
+            .registration = locate<EventRegistration>(),
+            .stavo = locate<Stavo>(),
+            .network = locate<NetworkClient>(),
+            .renewFail = locate<RenewFailHelper>(),
+        });
     });
     // 9
     std::function<QString()> bucketPrefix = [config] { return config->appBucketPrefix(); };
@@ -137,7 +150,7 @@ QCoro::Task<> setupLocator()
     co_await setupService<EventRegistration, EventRegistrationQuery>(QStringLiteral("event_registration"), &EventRegistration::read,
                                                                      endpointAddress(&StavoEndpoint::eventRegistrationUrl));
     // 12
-    co_await setup<EventRegistration>(make<EventRegistration>(), {.afterRegisterSingleton = loadStoredRegistration});
+    co_await loadStoredRegistration(locate<EventRegistration>());
     // 13
     co_await setupNetwork<Session, SessionQuery>(endpointAddress(&StavoEndpoint::sessionUrl), &Session::read);
     // 14
@@ -176,6 +189,18 @@ QCoro::Task<> setupLocator()
     }
     // 20
     co_await setup<NvStatusBarHelper>(make<NvStatusBarHelper>());
+    // The main link's opening, for the top bar.
+    co_await setup<HeaderHelper>([] {
+        return std::make_shared<HeaderHelper>(HeaderHelper::Services{
+            .mainLink = locate<SocketHelper>(),
+            .config = locate<AppConfigService>(),
+            .stavo = locate<Stavo>(),
+            .statusBar = locate<NvStatusBarHelper>(),
+            .eventBus = locate<EventBus>(),
+            .accessTokens = locate<AuthHelper>(),
+            .chats = locate<ChatHelper>(),
+        });
+    });
     // 21
     co_await setup<RootLayoutPageHelper>(
         [] { return std::make_shared<RootLayoutPageHelper>([] { return Page::of<HomePage>(QStringLiteral("home")); }); });

@@ -2,7 +2,7 @@
 
 #include "base_and_locator/setup.h"
 #include "core/models/stavo.h"
-#include "core/utilities/auth_helper.h"
+#include "core/utilities/current_sign_in.h"
 #include "nv_app_config/app_config_service.h"
 #include "nv_oauth/oauth_strategy_factory.h"
 
@@ -25,12 +25,12 @@ std::shared_ptr<WindowsOAuthHelper> signInService(const AppConfigService &config
 
 QCoro::Task<> setupOAuthHelper(std::shared_ptr<AppConfigService> config, bool reSet)
 {
-    if (reSet && Locator::instance().isRegistered<AuthHelper>()) {
-        locate<AuthHelper>()->setOAuth(signInService(*config, *locate<Stavo>()));
+    if (reSet && Locator::instance().isRegistered<CurrentSignIn>()) {
+        locate<CurrentSignIn>()->setOAuth(signInService(*config, *locate<Stavo>()));
         co_return;
     }
-    std::function<std::shared_ptr<AuthHelper>()> build = [config] {
-        return std::make_shared<AuthHelper>(signInService(*config, *locate<Stavo>()));
+    std::function<std::shared_ptr<CurrentSignIn>()> build = [config] {
+        return std::make_shared<CurrentSignIn>(signInService(*config, *locate<Stavo>()));
     };
-    co_await setup<AuthHelper>(std::move(build));
+    co_await setup<CurrentSignIn>(std::move(build));
 }

@@ -12,6 +12,6 @@ struct Stavo;
 // configuration `config`.
 std::shared_ptr<WindowsOAuthHelper> signInService(const AppConfigService &config, const Stavo &stavo);
 
-// Registers the AuthHelper with the sign-in service of the registered event configuration; with
-// `reSet`, the registered AuthHelper (one for the whole run) takes that service instead.
+// Registers the current sign-in (CurrentSignIn) with the sign-in service of the registered event
+// configuration; with `reSet`, the registered one (one for the whole run) takes that service instead.
 QCoro::Task<> setupOAuthHelper(std::shared_ptr<AppConfigService> config, bool reSet = false);

@@ -11,6 +11,7 @@
 #include "core/utilities/download_file_helper.h"
 #include "core/utilities/event_take_up.h"
 #include "core/utilities/file_storage_helper.h"
+#include "core/utilities/header_helper.h"
 #include "core/utilities/mime_helper.h"
 #include "core/utilities/path_helper.h"
 #include "core/utilities/programme_store.h"
@@ -82,6 +83,7 @@ void setupViewModels()
             .pageHelper = locate<RootLayoutPageHelper>(),
             .hotKeys = locate<HotKeyPlugin>(),
             .takeUp = locate<EventTakeUp>(),
+            .header = locate<HeaderHelper>(),
         });
     });
     factory<NvStatusBarViewmdl>([] { return std::make_shared<NvStatusBarViewmdl>(locate<NvStatusBarHelper>()); });

@@ -472,7 +472,7 @@ private Q_SLOTS:
         QVERIFY(roundTrip(QStringLiteral("before")));
 
         // The top bar's refresh: the main link is created anew, without the page's handlers.
-        runTask(HeaderHelper::initSocketAndStatusBar(), 10000);
+        runTask(locate<HeaderHelper>()->initSocketAndStatusBar(), 10000);
         QVERIFY(waitUntil([&] { return room.members("main", QStringLiteral("Hall A")) == 1; }));
         QVERIFY(roundTrip(QStringLiteral("after a new link")));
 

@@ -1,5 +1,6 @@
 // How start-up wires the event's HTTP API: the network client's extra request step, repositories
-// that follow the current event, and the sign-in service made anew for a new event.
+// that follow the current event, the sign-in service made anew for a new event, and a sign-in that
+// works with what it is handed.
 
 #include "core/models/queries.h"
 #include "core/models/session.h"
@@ -7,9 +8,11 @@
 #include "core/models/topic.h"
 #include "core/models/event_registration.h"
 #include "core/utilities/auth_helper.h"
+#include "core/utilities/current_sign_in.h"
 #include "locator/setup_oauth_helper.h"
 #include "nv_app_config/app_config_service.h"
 #include "nv_network_client/network_api_service.h"
+#include "nv_network_client/network_client.h"
 #include "nv_oauth/windows_oauth_helper.h"
 #include "support/app_registry.h"
 #include "support/redirect_port.h"
@@ -31,7 +34,14 @@ QCoro::Task<> signIn(std::shared_ptr<AuthHelper> auth, std::shared_ptr<std::opti
     }
 }
 
-// A loopback port that nothing listens on.
+// An access token (a JWT whose signature nobody checks here) that expires at `exp`.
+QString accessToken(qint64 exp)
+{
+    const auto payload = QByteArray(R"({"sub":"admin","exp":)") + QByteArray::number(exp) + '}';
+    return QStringLiteral("eyJhbGciOiJIUzI1NiJ9.") + QString::fromLatin1(payload.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals))
+        + QStringLiteral(".c2ln");
+}
+
 } // namespace
 
 class TestNetworkWiring : public QObject {
@@ -113,6 +123,50 @@ private Q_SLOTS:
                                            QStringLiteral("offline_access")}));
         QCOMPARE(flow.deviceUUID, locate<AppConfigService>()->deviceUUID());
         QVERIFY(flow.deviceUUID.has_value());
+    }
+
+    // The sign-in loads the operator's registration into the record it is handed, through the
+    // network client it is handed, and tells the renewal-failure helper it is handed when an
+    // expired token cannot be renewed: it looks nothing up in the registry.
+    void theSignInUsesWhatItIsHanded_data()
+    {
+        QTest::addColumn<bool>("expired");
+        QTest::newRow("a valid token") << false;
+        QTest::newRow("an expired token that cannot be renewed") << true;
+    }
+    void theSignInUsesWhatItIsHanded()
+    {
+        QFETCH(bool, expired);
+        AppRegistry registry;
+        HttpTestServer server;
+        server.answer(QStringLiteral("/profile"), {200, R"({"id":"R1","firstName":"Ana","lastName":"Lee"})"});
+        auto stavo = std::make_shared<Stavo>();
+        StavoEndpoint endpoint;
+        endpoint.profileUrl = server.url(QStringLiteral("/profile"));
+        endpoint.tokenUrl = QStringLiteral("http://127.0.0.1:1/oauth/token");
+        stavo->endpoint = endpoint;
+        registry.host.secureStorage->values.insert(WindowsOAuthHelper::accessTokenKey, accessToken(expired ? 1 : 4102444800));
+        registry.host.secureStorage->values.insert(WindowsOAuthHelper::refreshTokenKey, QStringLiteral("refresh"));
+        const auto signIn = std::make_shared<CurrentSignIn>(signInService(*locate<AppConfigService>(), *stavo));
+        const auto renewFailures = std::make_shared<int>(0);
+        const auto renewFail = std::make_shared<RenewFailHelper>([renewFailures](ExceptionOAuthRenew) -> QCoro::Task<> {
+            ++*renewFailures;
+            co_return;
+        });
+        const auto registration = std::make_shared<EventRegistration>();
+        const auto auth = std::make_shared<AuthHelper>(AuthHelper::Services{
+            .signIn = signIn,
+            .registration = registration,
+            .stavo = stavo,
+            .network = std::make_shared<NetworkClient>(nullptr, signIn, renewFail),
+            .renewFail = renewFail,
+        });
+        runTask(auth->load(), 10000);
+        QCOMPARE(auth->isLogin(), !expired);
+        QCOMPARE(registration->firstName, expired ? std::nullopt : std::optional(QStringLiteral("Ana")));
+        QCOMPARE(*renewFailures, expired ? 1 : 0);
+        QCOMPARE(server.requests(), expired ? QStringList() : QStringList{QStringLiteral("/profile")});
+        QVERIFY(!locate<EventRegistration>()->firstName);
     }
 
     void switchingTheEventEndsAWaitingSignIn()

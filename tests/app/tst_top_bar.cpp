@@ -2,7 +2,9 @@
 // real socket.io server.
 
 #include "core/models/event_registration.h"
+#include "core/models/stavo.h"
 #include "core/utilities/auth_helper.h"
+#include "core/utilities/chat_helper.h"
 #include "core/utilities/header_helper.h"
 #include "core/utilities/root_layout_page_helper.h"
 #include "core/utilities/event_take_up.h"
@@ -339,6 +341,49 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(homeContent<FeaturePage>(root)->text(), QStringLiteral("Welcome to DEMO2026M"), 10000);
     }
 
+    // The main link is opened on the link it is handed and shown in the status bar it is handed:
+    // the registry's are left alone.
+    void theMainLinkOpensWithWhatItIsHanded_data()
+    {
+        QTest::addColumn<bool>("eventChosen");
+        QTest::newRow("an event chosen") << true;
+        QTest::newRow("no event") << false;
+    }
+    void theMainLinkOpensWithWhatItIsHanded()
+    {
+        QFETCH(bool, eventChosen);
+        AppRegistry registry;
+        if (eventChosen) {
+            chooseEvent();
+            signIn(registry);
+        }
+        const auto link = std::make_shared<SocketHelper>([] { return std::optional(QStringLiteral("own-device")); });
+        const auto statusBar = std::make_shared<NvStatusBarHelper>();
+        const auto header = std::make_shared<HeaderHelper>(HeaderHelper::Services{
+            .mainLink = link,
+            .config = locate<AppConfigService>(),
+            .stavo = locate<Stavo>(),
+            .statusBar = statusBar,
+            .eventBus = {},
+            .accessTokens = locate<AuthHelper>(),
+            .chats = locate<ChatHelper>(),
+        });
+        runTask(header->initSocketAndStatusBar(), 10000);
+        if (eventChosen) {
+            QTRY_VERIFY_WITH_TIMEOUT(link->socket && link->socket->isConnected(), 10000);
+            QTRY_COMPARE(statusBar->status(), std::optional(NvStatus::NORMAL));
+            QCOMPARE(statusBar->message(), std::optional(header->message(true)));
+            QVERIFY(statusBar->message()->contains(QStringLiteral("DEMO2026")));
+            link->dispose();
+        } else {
+            QVERIFY(!link->socket);
+            QCOMPARE(statusBar->status(), std::optional(NvStatus::ABNOMAL));
+            QCOMPARE(statusBar->message(), std::optional(QStringLiteral("Please input eventID to use")));
+        }
+        QVERIFY(!locate<SocketHelper>()->socket);
+        QVERIFY(!locate<NvStatusBarHelper>()->status());
+    }
+
     void mainLinkPresentsTheOperatorsTokenRenewedWhenExpired()
     {
         AppRegistry registry;
@@ -347,7 +392,7 @@ private Q_SLOTS:
         auto &stored = registry.host.secureStorage->values;
 
         // Signed out: sent without a token, refused.
-        auto opening = HeaderHelper::initSocketAndStatusBar();
+        auto opening = locate<HeaderHelper>()->initSocketAndStatusBar();
         QVERIFY(link->socket);
         QStringList refusals;
         SocketHelper::addHandler(link->onConnectErrorHandlers, QStringLiteral("test"),
@@ -360,7 +405,7 @@ private Q_SLOTS:
         const auto expired = QStringLiteral("eyJhbGciOiJIUzI1NiJ9.") + QString::fromLatin1(expiredPart) + QStringLiteral(".c2ln");
         stored.insert(WindowsOAuthHelper::accessTokenKey, expired);
         stored.insert(WindowsOAuthHelper::refreshTokenKey, QString::fromStdString(_servers->signIn()["refresh_token"].get<std::string>()));
-        opening = HeaderHelper::initSocketAndStatusBar();
+        opening = locate<HeaderHelper>()->initSocketAndStatusBar();
         QTRY_VERIFY_WITH_TIMEOUT(link->socket->isConnected(), 10000);
         QVERIFY(stored.value(WindowsOAuthHelper::accessTokenKey) != expired);
         link->dispose();

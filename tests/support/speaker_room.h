@@ -43,7 +43,7 @@ struct SpeakerRoom {
             std::make_shared<NetworkClient>(locate<ConnectivityPlugin>(), std::make_shared<HeldToken>(token)));
         registry.host.secureStorage->values.insert(WindowsOAuthHelper::accessTokenKey, token);
         locate<AuthHelper>()->setAccessToken(token);
-        runTask(HeaderHelper::initSocketAndStatusBar(), 10000);
+        runTask(locate<HeaderHelper>()->initSocketAndStatusBar(), 10000);
         QDeadlineTimer deadline(10000);
         while (!(locate<SocketHelper>()->socket && locate<SocketHelper>()->socket->isConnected()) && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);

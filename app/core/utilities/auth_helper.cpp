@@ -1,8 +1,8 @@
 #include "auth_helper.h"
 
-#include "base_and_locator/locator.h"
 #include "core/models/event_registration.h"
 #include "core/models/stavo.h"
+#include "current_sign_in.h"
 #include "nv_network_client/network_client.h"
 #include "nv_oauth/windows_oauth_helper.h"
 
@@ -10,16 +10,19 @@
 
 Q_LOGGING_CATEGORY(lcAuth, "AuthHelper")
 
-AuthHelper::AuthHelper(std::shared_ptr<WindowsOAuthHelper> oauth)
-    : _oauth(std::move(oauth))
+AuthHelper::AuthHelper(Services services)
+    : _services(std::move(services))
 {
+}
+
+const std::shared_ptr<WindowsOAuthHelper> &AuthHelper::oauth() const
+{
+    return _services.signIn->oauth();
 }
 
 void AuthHelper::setOAuth(std::shared_ptr<WindowsOAuthHelper> oauth)
 {
-    const auto previous = std::exchange(_oauth, std::move(oauth));
-    if (previous)
-        previous->cancelLogin();
+    _services.signIn->setOAuth(std::move(oauth));
 }
 
 void AuthHelper::setAccessToken(std::optional<QString> token)
@@ -32,25 +35,19 @@ void AuthHelper::setAccessToken(std::optional<QString> token)
 
 std::shared_ptr<WindowsOAuthHelper> AuthHelper::_requireOAuth() const
 {
-    if (!_oauth)
+    if (!oauth())
         throw NvException(QStringLiteral("oauth is null"));
-    return _oauth;
+    return oauth();
 }
 
 QCoro::Task<QString> AuthHelper::getAccessToken()
 {
-    if (!_oauth)
-        throw ExceptionNotLogin();
-    const auto oauth = _oauth;
-    co_return co_await oauth->getAccessToken();
+    return _services.signIn->getAccessToken();
 }
 
 QCoro::Task<QString> AuthHelper::renew()
 {
-    if (!_oauth)
-        throw ExceptionNotLogin();
-    const auto oauth = _oauth;
-    co_return co_await oauth->renew();
+    return _services.signIn->renew();
 }
 
 QCoro::Task<> AuthHelper::login()
@@ -112,7 +109,7 @@ QCoro::Task<std::optional<QString>> AuthHelper::_loadAccessToken()
         renewFailure = exceptionText(std::current_exception());
     }
     if (renewFailure) {
-        const auto renewFailHelper = locate<RenewFailHelper>();
+        const auto renewFailHelper = _services.renewFail;
         ExceptionOAuthRenew error(*renewFailure);
         co_await renewFailHelper->onRenewFail(std::move(error));
     }
@@ -122,25 +119,26 @@ QCoro::Task<std::optional<QString>> AuthHelper::_loadAccessToken()
 QCoro::Task<> AuthHelper::_loadUser()
 {
     _requireOAuth();
-    const auto endpoint = locate<Stavo>()->endpoint;
+    const auto endpoint = _services.stavo->endpoint;
     const auto profileUrl = endpoint ? endpoint->profileUrl.value_or(QString()) : QString();
     RequestOptions options;
     options.tokenPrefix = QStringLiteral("Bearer");
     options.headers = {{"X-Nv-Provider", "Norvake"}};
-    const auto client = locate<NetworkClient>();
+    const auto client = _services.network;
+    const auto registration = _services.registration;
     const auto response = co_await client->request(profileUrl, std::move(options));
     // The profile is one bare registration object, not an envelope.
-    locate<EventRegistration>()->fromJson(response.data);
+    registration->fromJson(response.data);
 }
 
 QCoro::Task<> AuthHelper::logout(std::function<void()> onLogoutSuccess)
 {
     auto self = shared_from_this();
-    if (!_oauth) {
+    const auto oauth = this->oauth();
+    if (!oauth) {
         clean();
         co_return;
     }
-    const auto oauth = _oauth;
     std::optional<QString> failure;
     try {
         co_await oauth->logout();
@@ -153,7 +151,7 @@ QCoro::Task<> AuthHelper::logout(std::function<void()> onLogoutSuccess)
         co_return;
     }
     // The registration goes first, so that whoever follows the signed-in state sees it gone.
-    *locate<EventRegistration>() = EventRegistration();
+    *_services.registration = EventRegistration();
     clean();
     if (onLogoutSuccess)
         onLogoutSuccess();
@@ -162,8 +160,7 @@ QCoro::Task<> AuthHelper::logout(std::function<void()> onLogoutSuccess)
 QCoro::Task<> AuthHelper::cleanAllToken()
 {
     auto self = shared_from_this();
-    if (_oauth) {
-        const auto oauth = _oauth;
+    const auto oauth = this->oauth();
+    if (oauth)
         co_await oauth->clearSecureStorage();
-    }
 }

@@ -12,19 +12,36 @@
 #include <memory>
 #include <optional>
 
+class CurrentSignIn;
+struct EventRegistration;
+class NetworkClient;
+class RenewFailHelper;
 class WindowsOAuthHelper;
+struct Stavo;
 
-// The signed-in state of the program, one for the whole run: the sign-in service of the current
-// event and, while somebody is signed in, the access token. Screens follow signedInChanged(); the
-// network client takes its tokens here, from whichever sign-in service is current.
+// The signed-in state of the program, one for the whole run: while somebody is signed in, the
+// access token and the operator's registration. Screens follow signedInChanged(). The tokens
+// come from the current event's sign-in service (CurrentSignIn), which this helper replaces when
+// another event is taken up and hands on to whoever asks it for tokens.
 class AuthHelper : public QObject, public AccessTokenSource, public std::enable_shared_from_this<AuthHelper> {
     Q_OBJECT
     Q_PROPERTY(bool isLogin READ isLogin NOTIFY signedInChanged)
 
 public:
-    explicit AuthHelper(std::shared_ptr<WindowsOAuthHelper> oauth = {});
+    struct Services {
+        std::shared_ptr<CurrentSignIn> signIn;
+        // Filled from the operator's profile at sign-in, emptied at sign-out.
+        std::shared_ptr<EventRegistration> registration;
+        // The profile's address.
+        std::shared_ptr<const Stavo> stavo;
+        std::shared_ptr<NetworkClient> network;
+        // Told when an expired token could not be renewed.
+        std::shared_ptr<RenewFailHelper> renewFail;
+    };
 
-    const std::shared_ptr<WindowsOAuthHelper> &oauth() const { return _oauth; }
+    explicit AuthHelper(Services services);
+
+    const std::shared_ptr<WindowsOAuthHelper> &oauth() const;
     // Another event was chosen: its sign-in service replaces the current one. A sign-in of the
     // previous service that still waits for the browser ends (it fails) and frees the redirect port.
     void setOAuth(std::shared_ptr<WindowsOAuthHelper> oauth);
@@ -63,6 +80,6 @@ private:
     // release it.
     std::shared_ptr<WindowsOAuthHelper> _requireOAuth() const;
 
-    std::shared_ptr<WindowsOAuthHelper> _oauth;
+    Services _services;
     std::optional<QString> _accessToken;
 };

@@ -1,7 +1,5 @@
 #include "header_helper.h"
 
-#include "auth_helper.h"
-#include "base_and_locator/locator.h"
 #include "chat_helper.h"
 #include "core/models/stavo.h"
 #include "i18n/i18n.h"
@@ -13,63 +11,70 @@
 
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcHeader, "headerHelper.initSocketAndStatusBar")
+Q_LOGGING_CATEGORY(lcHeader, "HeaderHelper>initSocketAndStatusBar")
 
-namespace {
+HeaderHelper::HeaderHelper(Services services)
+    : _services(std::move(services))
+{
+}
 
-void closeMainLink(SocketHelper &link)
+QString HeaderHelper::message(bool connected) const
+{
+    const auto server = _services.mainLink->url.value_or(QString());
+    if (!connected)
+        return I18n::of().socketStatusHeaderNotConnected(server);
+    const auto &stavo = *_services.stavo;
+    const auto engine = stavo.storage ? stavo.storage->engine : QString();
+    const auto &config = *_services.config;
+    return I18n::of().socketStatusHeaderConnected(config.eventId(), server, engine, stavo.getTargetFolder(),
+                                                  config.deviceUUID().value_or(QString()));
+}
+
+void HeaderHelper::_closeMainLink()
 {
     try {
-        link.dispose();
+        _services.mainLink->dispose();
     } catch (...) {
         qCInfo(lcHeader).noquote() << exceptionText(std::current_exception());
     }
 }
 
-void setStatus(NvStatus status, QString message)
+void HeaderHelper::_showLink(bool connected)
 {
-    locate<NvStatusBarHelper>()->changeStatus(status, std::move(message));
-}
-
-} // namespace
-
-QString HeaderHelper::message(bool connected)
-{
-    const auto link = locate<SocketHelper>();
-    const auto server = link->url.value_or(QString());
-    if (!connected)
-        return I18n::of().socketStatusHeaderNotConnected(server);
-    const auto stavo = locate<Stavo>();
-    const auto engine = stavo->storage ? stavo->storage->engine : QString();
-    const auto config = locate<AppConfigService>();
-    return I18n::of().socketStatusHeaderConnected(config->eventId(), server, engine, stavo->getTargetFolder(),
-                                                  config->deviceUUID().value_or(QString()));
+    _services.statusBar->changeStatus(connected ? NvStatus::NORMAL : NvStatus::ABNOMAL, message(connected));
 }
 
 QCoro::Task<> HeaderHelper::initSocketAndStatusBar()
 {
-    const auto link = locate<SocketHelper>();
-    closeMainLink(*link);
-    const auto config = locate<AppConfigService>();
-    if (config->eventId().isEmpty()) {
-        setStatus(NvStatus::ABNOMAL, QStringLiteral("Please input eventID to use"));
+    auto self = shared_from_this();
+    const auto link = _services.mainLink;
+    _closeMainLink();
+    if (_services.config->eventId().isEmpty()) {
+        _services.statusBar->changeStatus(NvStatus::ABNOMAL, QStringLiteral("Please input eventID to use"));
         co_return;
     }
-    const auto stavo = locate<Stavo>();
-    const auto eventNamespace = stavo->appSetting ? stavo->appSetting->namespace_ : std::nullopt;
+    const auto &appSetting = _services.stavo->appSetting;
+    const auto eventNamespace = appSetting ? appSetting->namespace_ : std::nullopt;
     // Copied from the configuration when the event was taken up; the main link's one address.
-    const auto socketUrl = config->socketUrl();
+    const auto socketUrl = _services.config->socketUrl();
+    std::weak_ptr<HeaderHelper> weak = self;
+    const auto show = [weak](bool connected) {
+        return [weak, connected](const Json &) {
+            if (const auto header = weak.lock())
+                header->_showLink(connected);
+        };
+    };
     SocketHelper::InitOptions options;
-    options.eventBus = locate<EventBus>();
-    options.onConnect = [](const Json &) { setStatus(NvStatus::NORMAL, message(true)); };
-    options.onDisconnect = [](const Json &) { setStatus(NvStatus::ABNOMAL, message(false)); };
-    options.onError = [](const Json &) { setStatus(NvStatus::ABNOMAL, message(false)); };
+    options.eventBus = _services.eventBus;
+    options.onConnect = show(true);
+    options.onDisconnect = show(false);
+    options.onError = show(false);
     // A failed attempt is shown as a lost link is: the bar must not stay green.
-    options.onConnectError = [](const Json &) { setStatus(NvStatus::ABNOMAL, message(false)); };
+    options.onConnectError = show(false);
     // Asked at every connection attempt, of the sign-in current at that moment.
-    link->tokenSource = freshAccessTokens(locate<AuthHelper>());
+    link->tokenSource = freshAccessTokens(_services.accessTokens);
     co_await link->initSocket(QStringLiteral("SocketStatusHeaderViewMdl"), eventNamespace, socketUrl, std::move(options));
     link->off(QStringLiteral("chat"));
-    const auto chats = locate<ChatHelper>();
+    const auto chats = _services.chats;
     link->on(QStringLiteral("chat"), [chats](const Json &value) { chats->processChat(value); }, true);
 }

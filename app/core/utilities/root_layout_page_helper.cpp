@@ -1,14 +1,12 @@
 #include "root_layout_page_helper.h"
 
-#include "ui/root_layout/root_layout_body_view_mdl.h"
-
 RootLayoutPageHelper::RootLayoutPageHelper(std::function<Page()> homePage)
     : _homePage(std::move(homePage))
-    , _relay([](RootLayoutBodyViewMdl &body, Page page) { body.changePage(std::move(page)); })
+    , _relay([](PageArea &area, Page page) { area.changePage(std::move(page)); })
 {
 }
 
-void RootLayoutPageHelper::setModel(const std::shared_ptr<RootLayoutBodyViewMdl> &model)
+void RootLayoutPageHelper::setModel(const std::shared_ptr<PageArea> &model)
 {
     if (!_relay.state())
         _relay.set(_homePage());

@@ -2,6 +2,7 @@
 
 #include "base_and_locator/base_view_mdl.h"
 #include "core/utilities/page.h"
+#include "core/utilities/page_area.h"
 
 #include <memory>
 #include <optional>
@@ -9,7 +10,7 @@
 class RootLayoutPageHelper;
 
 // The page shown under the top bar.
-class RootLayoutBodyViewMdl : public BaseViewMdl {
+class RootLayoutBodyViewMdl : public BaseViewMdl, public PageArea {
     Q_OBJECT
 
 public:
@@ -17,7 +18,8 @@ public:
 
     // Attaches this model to the RootLayoutPageHelper, which hands it the page to show.
     void init();
-    void changePage(Page page);
+    void changePage(Page page) override;
+    bool isDisposed() const override { return BaseViewMdl::isDisposed(); }
 
     const std::optional<Page> &page() const { return _page; }
 

@@ -65,7 +65,8 @@ QCoro::Task<> TopBarViewMdl::init()
     auto self = selfAs<TopBarViewMdl>();
     std::optional<QString> failure;
     try {
-        co_await HeaderHelper::initSocketAndStatusBar();
+        const auto header = _services.header;
+        co_await header->initSocketAndStatusBar();
     } catch (...) {
         failure = exceptionText(std::current_exception());
     }

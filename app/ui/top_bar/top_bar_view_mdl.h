@@ -14,6 +14,7 @@
 class AppConfigService;
 class AuthHelper;
 class EventTakeUp;
+class HeaderHelper;
 class HotKeyPlugin;
 class RootLayoutPageHelper;
 class VersionService;
@@ -38,6 +39,8 @@ public:
         std::shared_ptr<RootLayoutPageHelper> pageHelper;
         std::shared_ptr<HotKeyPlugin> hotKeys;
         std::shared_ptr<EventTakeUp> takeUp;
+        // Opens the main link, at start and on every refresh.
+        std::shared_ptr<HeaderHelper> header;
     };
 
     explicit TopBarViewMdl(Services services);
