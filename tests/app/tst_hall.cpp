@@ -2,6 +2,7 @@
 // waits between download attempts, the status verdict and its words, the status strip and the two
 // hall settings. STAVO_SCREENSHOT_DIR keeps a picture of the strip in each state and language.
 
+#include "core/hall/hall_day_plan.h"
 #include "core/hall/hall_status.h"
 #include "core/hall/programme_follower.h"
 #include "core/hall/retry_schedule.h"
@@ -27,6 +28,28 @@ Session session(const char *code, const char *date, const char *start, const cha
     s.period.startTime = QString::fromLatin1(start);
     if (end)
         s.period.endTime = QString::fromLatin1(end);
+    return s;
+}
+
+// A session in a venue with one active topic holding the named active files (and an inactive one).
+Session withFiles(const char *code, const char *venue, const char *date, const char *start, const char *end, QStringList names)
+{
+    auto s = session(code, date, start, end);
+    s.venue.venueId = QString::fromLatin1(venue);
+    auto topic = std::make_shared<PopulateTopic>();
+    topic->active = true;
+    for (const auto &name : names) {
+        SessionFile file;
+        file.active = true;
+        file.name = name;
+        file.fullpath = QStringLiteral("http://store/") + name;
+        topic->files << file;
+    }
+    SessionFile inactive;
+    inactive.active = false;
+    inactive.name = QStringLiteral("withdrawn.pdf");
+    topic->files << inactive;
+    s.populateTopics << topic;
     return s;
 }
 
@@ -95,6 +118,28 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         const auto index = ProgrammeFollower::sessionToShow(sessions, at(now.toLatin1().constData()));
         QCOMPARE(index ? sessions[*index].code.value_or(QString()) : QString(), shown);
+    }
+
+    void theDayPlanTakesTheVenuesFilesNearestFirst()
+    {
+        const QList<Session> programme{
+            withFiles("tomorrow", "hall-a", "2026-05-05", "9:00", "10:00", {QStringLiteral("t1.pdf")}),
+            withFiles("afternoon", "hall-a", "2026-05-04", "14:00", "15:00", {QStringLiteral("p1.pdf"), QStringLiteral("p2.pdf")}),
+            withFiles("other hall", "hall-b", "2026-05-04", "11:00", "12:00", {QStringLiteral("b1.pdf")}),
+            withFiles("morning, over", "hall-a", "2026-05-04", "8:00", "9:00", {QStringLiteral("m1.pdf")}),
+            withFiles("running", "hall-a", "2026-05-04", "10:00", "11:00", {QStringLiteral("r1.pdf")}),
+            withFiles("yesterday", "hall-a", "2026-05-03", "10:00", "11:00", {QStringLiteral("y1.pdf")}),
+            withFiles("no date", "hall-a", "soon", "10:00", "11:00", {QStringLiteral("n1.pdf")}),
+        };
+        QStringList names;
+        QList<bool> today;
+        for (const auto &planned : HallDayPlan::plan(programme, QStringLiteral("hall-a"), at("2026-05-04 10:30"))) {
+            names << *planned.file.name;
+            today << planned.today;
+        }
+        QCOMPARE(names, (QStringList{QStringLiteral("r1.pdf"), QStringLiteral("p1.pdf"), QStringLiteral("p2.pdf"), QStringLiteral("t1.pdf"),
+                                     QStringLiteral("m1.pdf")}));
+        QCOMPARE(today, (QList<bool>{true, true, true, false, true}));
     }
 
     void theOperatorsChoiceWinsWhileTheyAreActive()
