@@ -3,6 +3,11 @@
 // hall settings. STAVO_SCREENSHOT_DIR keeps a picture of the strip in each state and language.
 
 #include "core/hall/hall_day_plan.h"
+#include "core/hall/hall_downloads.h"
+#include "core/hall/hall_keeper.h"
+#include "core/utilities/download_file_helper.h"
+#include "nv_app_config/app_config_service.h"
+#include "nv_event_bus/event_bus.h"
 #include "core/hall/hall_status.h"
 #include "core/hall/programme_follower.h"
 #include "core/hall/retry_schedule.h"
@@ -152,6 +157,65 @@ private Q_SLOTS:
         QVERIFY(follower.operatorIsAway(start.addSecs(5 * 60)));
         follower.operatorActed(start.addSecs(6 * 60));
         QVERIFY(!follower.operatorIsAway(start.addSecs(10 * 60)));
+    }
+
+    // A hall whose sessions hold no files: what it does besides downloading.
+    void theKeeperFollowsReloadsAndKeepsTheStatus()
+    {
+        auto config = std::make_shared<AppConfigService>(nullptr, nullptr, std::nullopt);
+        auto helper = std::make_shared<DownloadFileHelper>(config, [] { return nullptr; }, [] { return nullptr; }, nullptr);
+        auto downloads = std::make_shared<HallDownloads>(helper, std::make_shared<EventBus>(), HallDownloads::Options{});
+        auto now = at("2026-05-04 9:00");
+        HallKeeper keeper(QStringLiteral("hall-a"), downloads, [&now] { return now; });
+        QSignalSpy reload(&keeper, &HallKeeper::reloadWanted);
+        QSignalSpy shown(&keeper, &HallKeeper::showSession);
+
+        auto first = withFiles("first", "hall-a", "2026-05-04", "10:00", "11:00", {});
+        first.id = QStringLiteral("s1");
+        auto elsewhere = withFiles("elsewhere", "hall-b", "2026-05-04", "9:00", "12:00", {});
+        elsewhere.id = QStringLiteral("s2");
+        keeper.programmeLoaded({elsewhere, first}, std::nullopt);
+        QCOMPARE(keeper.status().programme().loadedAt, std::optional(now));
+        QVERIFY(!keeper.status().programme().offline);
+
+        // Following: nothing yet at 9:00, the venue's own session from 9:50 (not the other hall's).
+        keeper.setFollowProgramme(true);
+        QCOMPARE(shown.count(), 0);
+        now = at("2026-05-04 9:50");
+        keeper.checkFollow();
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(shown[0][0].value<Session>().id, first.id);
+        keeper.checkFollow();
+        QCOMPARE(shown.count(), 1); // shown once, not again and again
+
+        // The operator's choice wins while they are active, and the hall takes over after five quiet minutes.
+        keeper.operatorActed();
+        now = now.addSecs(4 * 60);
+        keeper.checkFollow();
+        QCOMPARE(shown.count(), 1);
+        now = now.addSecs(60);
+        keeper.checkFollow();
+        QCOMPARE(shown.count(), 2);
+        keeper.setFollowProgramme(false);
+        keeper.operatorActed();
+        now = now.addSecs(10 * 60);
+        keeper.checkFollow();
+        QCOMPARE(shown.count(), 2);
+
+        // A link that comes back asks for the programme again; a link that goes does not.
+        keeper.linksChanged(true, true);
+        QCOMPARE(reload.count(), 1);
+        keeper.linksChanged(true, false);
+        QCOMPARE(reload.count(), 1);
+        keeper.linksChanged(true, true);
+        QCOMPARE(reload.count(), 2);
+        QCOMPARE(keeper.status().verdict(), HallStatus::Verdict::Ready);
+
+        // The stored copy of the programme: shown as offline, with the time it was fetched.
+        const auto fetched = at("2026-05-04 7:30");
+        keeper.programmeLoaded({first}, fetched);
+        QCOMPARE(keeper.status().programme().loadedAt, std::optional(fetched));
+        QCOMPARE(keeper.status().verdict(), HallStatus::Verdict::NeedsAttention);
     }
 
     void retryWaitsGrowWithJitterAndStartOverAfterSuccess_data()

@@ -41,6 +41,7 @@ void HallDownloads::setPlan(QList<PlannedFile> plan)
     }
     _entries = std::move(entries);
     _order = std::move(order);
+    _measureDisk();
     Q_EMIT changed();
     _pump();
 }
@@ -60,6 +61,12 @@ HallStatus::Files HallDownloads::files() const
             files.firstMissing = entry.file.name.value_or(tag).section(QLatin1Char('/'), -1);
     }
     return files;
+}
+
+void HallDownloads::_measureDisk()
+{
+    if (const auto root = _helper->rootPath())
+        _disk.free = _options.freeSpace(*root);
 }
 
 bool HallDownloads::_onDisk(SessionFile file) const
@@ -103,6 +110,7 @@ QCoro::Task<> HallDownloads::_fetch(QString tag)
         entry->retry->reset();
         _diskFullReported = false;
         _disk.needed = 0;
+        _measureDisk();
         Q_EMIT changed();
         _pump();
         co_return;
@@ -125,7 +133,7 @@ void HallDownloads::_failed(const QString &tag, qint64 announced)
         _pump();
     });
 
-    _disk.free = _options.freeSpace(_helper->rootPath().value_or(QString()));
+    _measureDisk();
     if (announced > 0 && _disk.free < announced) {
         _disk.needed = announced;
         if (!_diskFullReported) {

@@ -61,6 +61,7 @@ private:
     QCoro::Task<> _fetch(QString tag);
     void _failed(const QString &tag, qint64 announced);
     bool _onDisk(SessionFile file) const;
+    void _measureDisk();
 
     std::shared_ptr<DownloadFileHelper> _helper;
     std::shared_ptr<EventBus> _bus;
