@@ -175,6 +175,8 @@ private Q_SLOTS:
         auto elsewhere = withFiles("elsewhere", "hall-b", "2026-05-04", "9:00", "12:00", {});
         elsewhere.id = QStringLiteral("s2");
         keeper.programmeLoaded({elsewhere, first}, std::nullopt);
+        QCOMPARE(keeper.day(), now.date());
+        QVERIFY(keeper.dayIsToday());
         QCOMPARE(keeper.status().programme().loadedAt, std::optional(now));
         QVERIFY(!keeper.status().programme().offline);
 
@@ -216,6 +218,13 @@ private Q_SLOTS:
         keeper.programmeLoaded({first}, fetched);
         QCOMPARE(keeper.status().programme().loadedAt, std::optional(fetched));
         QCOMPARE(keeper.status().verdict(), HallStatus::Verdict::NeedsAttention);
+
+        // Today is not a day of the event for this venue: the hall keeps the venue's first day.
+        auto later = withFiles("later", "hall-a", "2026-05-07", "10:00", "11:00", {});
+        auto earlier = withFiles("earlier", "hall-a", "2026-05-06", "10:00", "11:00", {});
+        keeper.programmeLoaded({later, earlier, elsewhere}, std::nullopt);
+        QCOMPARE(keeper.day(), QDate(2026, 5, 6));
+        QVERIFY(!keeper.dayIsToday());
     }
 
     void retryWaitsGrowWithJitterAndStartOverAfterSuccess_data()

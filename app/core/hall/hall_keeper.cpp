@@ -3,6 +3,8 @@
 #include "hall_day_plan.h"
 #include "hall_downloads.h"
 
+#include "core/models/session_times.h"
+
 HallKeeper::HallKeeper(QString venueId, std::shared_ptr<HallDownloads> downloads, Clock now, QObject *parent)
     : QObject(parent)
     , _venueId(std::move(venueId))
@@ -19,12 +21,25 @@ HallKeeper::HallKeeper(QString venueId, std::shared_ptr<HallDownloads> downloads
 
 void HallKeeper::programmeLoaded(const QList<Session> &sessions, std::optional<QDateTime> offlineSince)
 {
+    const auto now = _now();
     _venueSessions.clear();
-    for (const auto &session : sessions)
-        if (session.venue.venueId == _venueId)
-            _venueSessions << session;
-    _status.setProgramme({offlineSince ? offlineSince : std::optional(_now()), offlineSince.has_value()});
-    _downloads->setPlan(HallDayPlan::plan(_venueSessions, _venueId, _now()));
+    bool sessionToday = false;
+    QDate firstDay;
+    for (const auto &session : sessions) {
+        if (session.venue.venueId != _venueId)
+            continue;
+        _venueSessions << session;
+        if (const auto start = SessionTimes::start(session)) {
+            sessionToday = sessionToday || start->date() == now.date();
+            if (!firstDay.isValid() || start->date() < firstDay)
+                firstDay = start->date();
+        }
+    }
+    _day = sessionToday ? now.date() : firstDay;
+    _status.setProgramme({offlineSince ? offlineSince : std::optional(now), offlineSince.has_value()});
+    // On another day than today the plan starts at that day's beginning.
+    const auto from = _day.isValid() && _day != now.date() ? QDateTime(_day, QTime(0, 0)) : now;
+    _downloads->setPlan(HallDayPlan::plan(_venueSessions, _venueId, from));
     checkFollow();
 }
 

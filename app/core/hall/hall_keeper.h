@@ -19,6 +19,8 @@ class HallDownloads;
 // follows the programme when that is switched on, and keeps the hall's status. It knows neither
 // widgets nor sockets: its owner (the session room's view model, or a headless hall) tells it of
 // the links and the programme, and acts on its requests. The clock is handed in.
+//
+// When today is not a day of the event for the venue, the hall keeps its first day instead.
 class HallKeeper : public QObject {
     Q_OBJECT
 
@@ -30,6 +32,10 @@ public:
     HallKeeper(QString venueId, std::shared_ptr<HallDownloads> downloads, Clock now, QObject *parent = nullptr);
 
     const QString &venueId() const { return _venueId; }
+    // The hall's day: today when the venue has sessions today, else the venue's first day of the
+    // event (a hall set up before the event, or a test against a past event); invalid without any.
+    const QDate &day() const { return _day; }
+    bool dayIsToday() const { return _day == _now().date(); }
     HallStatus &status() { return _status; }
     const HallDownloads &downloads() const { return *_downloads; }
 
@@ -59,6 +65,7 @@ private:
     HallStatus _status;
     ProgrammeFollower _follower;
     QList<Session> _venueSessions;
+    QDate _day;
     QTimer _reloadTimer;
     QTimer _followTimer;
     std::optional<QString> _followed; // the session last chosen by the hall itself
