@@ -4,10 +4,14 @@
 // open as the top bar opens it.
 
 #include "core/models/stavo.h"
+#include "core/session_room/room_membership.h"
+#include "core/session_room/session_programme.h"
 #include "core/utilities/auth_helper.h"
 #include "core/utilities/event_take_up.h"
 #include "core/utilities/header_helper.h"
+#include "core/utilities/programme_store.h"
 #include "nv_app_config/app_config_service.h"
+#include "nv_network_client/network_api_service.h"
 #include "nv_oauth/windows_oauth_helper.h"
 #include "nv_socket_api/socket_helper.h"
 #include "support/app_registry.h"
@@ -15,6 +19,8 @@
 #include "ui/session_page/session_page_view_mdl.h"
 
 #include <QTest>
+
+#include <algorithm>
 
 struct SessionRoom {
     DevServers &servers;
@@ -40,6 +46,23 @@ struct SessionRoom {
         auto model = locate<SessionPageViewMdl>();
         runTask(model->init(), 20000);
         return model;
+    }
+
+    // The programme over the event API (or `repo`) and the stored programmes, as the session room's
+    // view model is handed them.
+    static std::shared_ptr<SessionProgramme> programme(std::shared_ptr<Repo<Session, SessionQuery>> repo = {})
+    {
+        if (!repo)
+            repo = std::make_shared<RepoService<Session, SessionQuery>>(locate<NetworkApiService<Session, SessionQuery>>());
+        return std::make_shared<SessionProgramme>(
+            SessionProgramme::Services{.sessionRepo = std::move(repo), .stavo = locate<Stavo>(), .programmeStore = locate<ProgrammeStore>()});
+    }
+
+    // How many of the main link's on-connect handlers keep a session room's rooms.
+    static int roomHandlers()
+    {
+        const auto &handlers = mainLink()->onConnectHandlers;
+        return int(std::count_if(handlers.begin(), handlers.end(), [](const SocketHandler &handler) { return handler.key == RoomMembership::rejoinHandler; }));
     }
 
     // The members of each room of the main and timer servers, as the servers know them.

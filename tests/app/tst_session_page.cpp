@@ -1,14 +1,18 @@
 // The session room's view model against the development servers and their real socket.io servers:
-// start-up, selections and the rooms they join (read back from the servers), topic updates sent
-// through the administrator route, reconnections, timer commands reaching the timer room.
+// how it composes its parts. A part's failure at start-up is the message; a choice moves the rooms
+// of both links and the chat; a reconnection brings what was missed; timer commands wait for the
+// room the venue's choice joins; a page that goes leaves nothing behind. Each part's own cases are
+// in its test (tst_session_programme, tst_topic_updates, tst_room_membership, tst_timer_control,
+// tst_session_room_links).
 
 #include "core/models/stavo.h"
 #include "core/utilities/download_file_helper.h"
 #include "core/utilities/programme_store.h"
-#include "nv_async/completion.h"
 #include "nv_docstore_client/docstore_client.h"
 #include "nv_event_bus/event_bus.h"
+#include "held_session_repo.h"
 #include "session_room_fixture.h"
+#include "timer_display.h"
 #include "ui/chat_room/chat_room_view_mdl.h"
 
 #include <QFileInfo>
@@ -19,48 +23,6 @@ namespace {
 
 constexpr int linkWaitMs = 15000;
 
-// Sessions from the event API as the test wants them, and one fetch held until the test releases it:
-// the order of a reload's answer and a topic update is the test's to choose.
-class HeldSessionRepo : public Repo<Session, SessionQuery> {
-public:
-    QList<Session> all;
-    std::optional<Session> one;
-    std::shared_ptr<Completion<bool>> release = std::make_shared<Completion<bool>>();
-    // Answers of their own, one per fetch in the order of the fetches, each held until released;
-    // the fetches after them answer `one`.
-    QList<std::pair<Session, std::shared_ptr<Completion<bool>>>> answers;
-    int fetchOneCalls = 0;
-
-    QCoro::Task<std::vector<Session>> fetchAll(SessionQuery) override { co_return std::vector<Session>(all.begin(), all.end()); }
-    QCoro::Task<Session> fetchOne(std::optional<SessionQuery>, QString) override
-    {
-        const auto call = fetchOneCalls++;
-        if (call < answers.size()) {
-            const auto answer = answers[call].first;
-            const auto held = answers[call].second;
-            co_await *held;
-            co_return answer;
-        }
-        const auto waitFor = release;
-        co_await *waitFor;
-        co_return *one;
-    }
-    QCoro::Task<std::vector<Session>> saveAll(std::vector<Session> records) override { co_return records; }
-    QCoro::Task<int> count(SessionQuery) override { co_return 0; }
-};
-
-// A deep copy: the answer of a server holds topics of its own.
-Session copyOf(const Session &session)
-{
-    return Session::read(session.toJson());
-}
-
-Json topicUpdate(const QString &sessionCode, const QString &id, const QString &note, const Json &files = Json::array())
-{
-    return Json{{"payload", Json::array({Json{{"sessionCode", sessionCode.toStdString()}, {"id", id.toStdString()},
-                                               {"note", note.toStdString()}, {"files", files}}})}};
-}
-
 // A chat store whose folder is a file: nothing can be read or written there.
 std::shared_ptr<DocstoreClient<Chat, ChatQuery>> unreadableChatStore(const QTemporaryDir &folder)
 {
@@ -69,24 +31,6 @@ std::shared_ptr<DocstoreClient<Chat, ChatQuery>> unreadableChatStore(const QTemp
         blocker.close();
     return std::make_shared<DocstoreClient<Chat, ChatQuery>>(blocker.fileName(), QStringLiteral("chat.db"), &Chat::fromJsonNew);
 }
-
-// A timer display: its own link to the timer server, in one room, recording what arrives.
-struct TimerDisplay {
-    SocketHelper link{[] { return std::optional<QString>(QStringLiteral("display")); }};
-    QList<std::pair<QString, Json>> received;
-
-    TimerDisplay(const ServerLink &server, const QString &room)
-    {
-        link.tokenSource = server.tokenSource;
-        runTask(link.initSocket(QStringLiteral("display"), QStringLiteral("com.norvake.timer"), server.address, {}));
-        for (const auto event : {"update", "blink"}) {
-            const auto name = QString::fromLatin1(event);
-            link.on(name, [this, name](const Json &value) { received.append({name, value}); });
-        }
-        link.roomJoin({room});
-    }
-    bool joined() const { return !link.joinedRooms.isEmpty(); }
-};
 
 } // namespace
 
@@ -111,14 +55,6 @@ class TestSessionPage : public QObject {
         };
     }
 
-    static std::shared_ptr<PopulateTopic> topicById(const Session &session, const QString &id)
-    {
-        for (const auto &topic : session.populateTopics)
-            if (topic->id == id)
-                return topic;
-        return {};
-    }
-
     // A session of Hall A on its date, with the date and the venue chosen.
     Session chooseHallASession(SessionPageViewMdl &model)
     {
@@ -138,30 +74,6 @@ private Q_SLOTS:
     {
         _servers->admin("fail", {{"path", "/sessions"}, {"status", 0}});
         _servers->admin("sockets/join-fault", {{"server", "timer"}});
-    }
-
-    void startUpFillsTheDatesAndOpensTheLinks()
-    {
-        SessionRoom room(*_servers, QStringLiteral("DEMO2026"));
-        const auto model = room.started();
-        QVERIFY2(!model->message(), qPrintable(model->message() ? *model->message()->text : QString()));
-        QVERIFY(!model->isLoading());
-        QCOMPARE(model->sessions().size(), 60);
-        QStringList dates;
-        for (const auto &date : model->dates())
-            dates << *date.date;
-        QCOMPARE(dates, (QStringList{QStringLiteral("2026-05-06"), QStringLiteral("2026-05-05"), QStringLiteral("2026-05-04")}));
-        for (int i = 1; i < model->sessions().size(); ++i)
-            QVERIFY(*model->sessions()[i - 1].date.date <= *model->sessions()[i].date.date);
-        QTRY_VERIFY_WITH_TIMEOUT(model->isTimerConnected(), linkWaitMs);
-        // The kiosk link: the main socket address with the kiosk namespace, by default.
-        QCOMPARE(model->panelSocket()->url, std::optional(_servers->address("mainSocket") + QStringLiteral("/com.norvake.kiosk")));
-        QTRY_VERIFY_WITH_TIMEOUT(model->panelSocket()->socket->isConnected(), linkWaitMs);
-        // The main link's handlers, once each.
-        int handlers = 0;
-        for (const auto &handler : SessionRoom::mainLink()->onConnectHandlers)
-            handlers += handler.key.startsWith(QStringLiteral("SessionPageViewMdl.")) ? 1 : 0;
-        QCOMPARE(handlers, 2);
     }
 
     void startUpFailures_data()
@@ -190,33 +102,6 @@ private Q_SLOTS:
         QCOMPARE(model->message()->status, MessageStatus::error);
         QVERIFY(model->dates().isEmpty());
         QVERIFY(!model->isLoading());
-    }
-
-    void offlineProgrammeWhenTheEventApiIsDown()
-    {
-        SessionRoom room(*_servers, QStringLiteral("DEMO2026"));
-        const auto online = room.started();
-        QCOMPARE(online->sessions().size(), 60);
-        QVERIFY(!online->offlineSince());
-
-        _servers->admin("fail", {{"path", "/sessions"}, {"status", 503}});
-        const auto offline = room.started();
-        QVERIFY(!offline->message());
-        QVERIFY(offline->offlineSince());
-        QCOMPARE(offline->dates().size(), 3);
-        QCOMPARE(offline->sessions().size(), 60);
-        // What a session shows survives the store: topics, their times, files and notes.
-        const auto &first = online->sessions().first();
-        const auto &stored = offline->sessions().first();
-        QCOMPARE(stored.code, first.code);
-        QCOMPARE(stored.populateTopics.size(), first.populateTopics.size());
-        QCOMPARE(stored.populateTopics.first()->endTime, first.populateTopics.first()->endTime);
-        QCOMPARE(stored.populateTopics.first()->files.size(), first.populateTopics.first()->files.size());
-        QCOMPARE(stored.populateTopics.first()->note, first.populateTopics.first()->note);
-
-        _servers->admin("fail", {{"path", "/sessions"}, {"status", 0}});
-        const auto back = room.started();
-        QVERIFY(!back->offlineSince());
     }
 
     void selectionsMoveTheRooms()
@@ -294,69 +179,6 @@ private Q_SLOTS:
         model->leavePage();
     }
 
-    void aTopicUpdateChangesTheTopicAndDownloadsItsFile()
-    {
-        SessionRoom room(*_servers, QStringLiteral("DEMO2026"));
-        const auto model = room.started();
-        const auto session = chooseHallASession(*model);
-        runTask(model->selectSession(session), 10000);
-        QTRY_COMPARE(room.members("main", QStringLiteral("Hall A")), 1);
-        const auto topic = session.activePopulateTopics().last();
-        const auto name = *session.code + QStringLiteral("/09.20260504-120000.revised.pdf");
-        const auto key = QStringLiteral("stavo/DEMO2026/") + name;
-        _servers->admin("objects/put", {{"key", key.toStdString()}, {"text", "revised slides"}});
-        const Json file{{"active", true}, {"deleted", false}, {"_id", "revised-1"}, {"created", "2026-05-04T12:00:00.000Z"},
-                        {"fullpath", (_servers->address("objectStore") + QLatin1Char('/') + key).toStdString()}, {"name", name.toStdString()}};
-        const auto answer = _servers->admin("topic-update", {{"eventShortCode", "DEMO2026"}, {"sessionCode", session.code->toStdString()},
-                                                             {"topicId", topic->id->toStdString()}, {"note", "Use the revised deck"},
-                                                             {"files", Json::array({file})}});
-        QCOMPARE(answer.value("room", std::string()), std::string("Hall A"));
-
-        // The one topic object every list shares.
-        QTRY_COMPARE_WITH_TIMEOUT(topic->note, std::optional(QStringLiteral("Use the revised deck")), linkWaitMs);
-        QCOMPARE(topicById(*model->selectedSession(), *topic->id)->note, topic->note);
-        QCOMPARE(topic->activeFiles().size(), 1);
-        const auto copy = locate<AppConfigService>()->documentsPath() + QStringLiteral("/stavo/") + name;
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(copy), linkWaitMs);
-        QFile stored(copy);
-        QVERIFY(stored.open(QIODevice::ReadOnly));
-        QCOMPARE(stored.readAll(), QByteArray("revised slides"));
-        QVERIFY(!model->message());
-    }
-
-    void topicUpdatesThatChangeNothing_data()
-    {
-        QTest::addColumn<bool>("loaded");
-        QTest::addColumn<QString>("sessionCode");
-        QTest::addColumn<QString>("topicId");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("before the sessions are loaded") << false << QStringLiteral("DEMO2026-S01") << QStringLiteral("DEMO2026-T001") << QString();
-        QTest::newRow("unknown session") << true << QStringLiteral("NOPE") << QStringLiteral("DEMO2026-T001")
-                                         << QStringLiteral("Exception: 0 sessions with duplicate session code (code: NOPE)");
-        QTest::newRow("unknown topic") << true << QStringLiteral("DEMO2026-S01") << QStringLiteral("NOPE")
-                                       << QStringLiteral("Exception: 0 topics with duplicate topic id (id: NOPE)");
-    }
-    void topicUpdatesThatChangeNothing()
-    {
-        QFETCH(bool, loaded);
-        QFETCH(QString, sessionCode);
-        QFETCH(QString, topicId);
-        QFETCH(QString, message);
-        SessionRoom room(*_servers, QStringLiteral("DEMO2026"));
-        const auto model = loaded ? room.started() : locate<SessionPageViewMdl>();
-        QList<std::optional<QString>> notes;
-        for (const auto &session : model->sessions())
-            for (const auto &topic : session.populateTopics)
-                notes << topic->note;
-        model->onUpdateTopic(topicUpdate(sessionCode, topicId, QStringLiteral("changed")));
-        QCOMPARE(model->message() ? *model->message()->text : QString(), message);
-        QList<std::optional<QString>> after;
-        for (const auto &session : model->sessions())
-            for (const auto &topic : session.populateTopics)
-                after << topic->note;
-        QCOMPARE(after, notes);
-    }
-
     void anUpdateMissedWhileTheLinkWasDownArrivesAfterReconnection()
     {
         SessionRoom room(*_servers, QStringLiteral("DEMO2026"));
@@ -380,194 +202,12 @@ private Q_SLOTS:
                                   room.rooms().dump().c_str(), linkWaitMs);
         QCOMPARE(SessionRoom::mainLink()->joinedRooms, QStringList{QStringLiteral("Hall A")});
         QTRY_COMPARE(model->timerSocket()->joinedRooms, QStringList{QStringLiteral("Hall A")});
-        int handlers = 0;
-        for (const auto &handler : SessionRoom::mainLink()->onConnectHandlers)
-            handlers += handler.key.startsWith(QStringLiteral("SessionPageViewMdl.")) ? 1 : 0;
-        QCOMPARE(handlers, 2);
+        QCOMPARE(SessionRoom::roomHandlers(), 1);
 
         // A live update after the reconnection arrives.
         _servers->admin("topic-update", {{"eventShortCode", "DEMO2026"}, {"sessionCode", session.code->toStdString()},
                                          {"topicId", topic->id->toStdString()}, {"note", "After the reconnection"}});
         QTRY_COMPARE_WITH_TIMEOUT(topic->note, std::optional(QStringLiteral("After the reconnection")), linkWaitMs);
-    }
-
-    void aReloadDoesNotOverwriteANewerUpdate()
-    {
-        SessionRoom room(*_servers, QStringLiteral("DEMO2026"));
-        auto repo = std::make_shared<HeldSessionRepo>();
-        const auto served = room.started()->sessions();
-        repo->all = served;
-        const auto model = std::make_shared<SessionPageViewMdl>(servicesWith(repo));
-        runTask(model->init(), 20000);
-        const auto session = model->sessions().first();
-        const auto updated = session.activePopulateTopics().first();
-        const auto untouched = session.activePopulateTopics().last();
-        auto answer = copyOf(session);
-        for (const auto &topic : answer.populateTopics)
-            topic->note = QStringLiteral("from the reload");
-        repo->one = answer;
-
-        auto reload = model->reloadSession(session);
-        QTRY_COMPARE(repo->fetchOneCalls, 1);
-        model->onUpdateTopic(topicUpdate(*session.code, *updated->id, QStringLiteral("from the link")));
-        QCOMPARE(updated->note, std::optional(QStringLiteral("from the link")));
-        repo->release->complete(true);
-        runTask(std::move(reload), 10000);
-        QCOMPARE(updated->note, std::optional(QStringLiteral("from the link")));
-        QCOMPARE(untouched->note, std::optional(QStringLiteral("from the reload")));
-        QVERIFY(!model->message());
-        QVERIFY(!model->isLoading());
-    }
-
-    void theNewestReloadWinsOverAnOlderAnswerThatComesLast()
-    {
-        SessionRoom room(*_servers, QStringLiteral("DEMO2026"));
-        auto repo = std::make_shared<HeldSessionRepo>();
-        repo->all = room.started()->sessions();
-        const auto model = std::make_shared<SessionPageViewMdl>(servicesWith(repo));
-        runTask(model->init(), 20000);
-        const auto session = model->sessions().first();
-        const auto answer = [&](const QString &note) {
-            auto copy = copyOf(session);
-            for (const auto &topic : copy.populateTopics)
-                topic->note = note;
-            return std::pair{copy, std::make_shared<Completion<bool>>()};
-        };
-        repo->answers = {answer(QStringLiteral("older")), answer(QStringLiteral("newer"))};
-
-        // Two reloads of one session overlap; the answer to the second comes first.
-        auto first = model->reloadSession(session);
-        auto second = model->reloadSession(session);
-        QTRY_COMPARE(repo->fetchOneCalls, 2);
-        repo->answers[1].second->complete(true);
-        runTask(std::move(second), 10000);
-        repo->answers[0].second->complete(true);
-        runTask(std::move(first), 10000);
-        for (const auto &topic : session.populateTopics)
-            QCOMPARE(topic->note, std::optional(QStringLiteral("newer")));
-        QVERIFY(!model->message());
-        QVERIFY(!model->isLoading());
-
-        // A later reload is applied again.
-        repo->one = answer(QStringLiteral("latest")).first;
-        repo->release->complete(true);
-        runTask(model->reloadSession(session), 10000);
-        QCOMPARE(session.populateTopics.first()->note, std::optional(QStringLiteral("latest")));
-    }
-
-    void aReloadThatMeetsAnUnknownTopicStillDownloadsTheUpdatedOnes()
-    {
-        SessionRoom room(*_servers, QStringLiteral("DEMO2026"));
-        auto repo = std::make_shared<HeldSessionRepo>();
-        repo->all = room.started()->sessions();
-        repo->release->complete(true);
-        const auto model = std::make_shared<SessionPageViewMdl>(servicesWith(repo));
-        runTask(model->init(), 20000);
-        // A topic without a file yet; the answer gives it one and adds a topic the client does
-        // not know.
-        std::optional<Session> chosen;
-        qsizetype index = -1;
-        for (const auto &session : model->sessions()) {
-            for (qsizetype i = 0; i < session.populateTopics.size() && !chosen; ++i) {
-                if (session.populateTopics[i]->isActive() && !session.populateTopics[i]->hasActiveFiles()) {
-                    chosen = session;
-                    index = i;
-                }
-            }
-        }
-        QVERIFY(chosen);
-        auto answer = copyOf(*chosen);
-        const auto name = *chosen->code + QStringLiteral("/01.20260504-130000.late.pdf");
-        const auto key = QStringLiteral("stavo/DEMO2026/") + name;
-        _servers->admin("objects/put", {{"key", key.toStdString()}, {"text", "late upload"}});
-        SessionFile late;
-        late.active = true;
-        late._id = QStringLiteral("late-1");
-        late.name = name;
-        late.fullpath = _servers->address("objectStore") + QLatin1Char('/') + key;
-        answer.populateTopics[index]->files = {late};
-        auto stranger = std::make_shared<PopulateTopic>(*answer.populateTopics.first());
-        stranger->id = QStringLiteral("UNKNOWN-TOPIC");
-        answer.populateTopics.append(stranger);
-        repo->one = answer;
-
-        runTask(model->reloadSession(*chosen), 10000);
-        QVERIFY(model->message());
-        QCOMPARE(*model->message()->text, QStringLiteral("Exception: 0 topics with duplicate topic id (id: UNKNOWN-TOPIC)"));
-        QCOMPARE(chosen->populateTopics[index]->files.size(), 1);
-        const auto copy = locate<AppConfigService>()->documentsPath() + QStringLiteral("/stavo/") + name;
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(copy), linkWaitMs);
-        QVERIFY(!model->isLoading());
-    }
-
-    void timerCommandsReachTheVenuesTimerRoom_data()
-    {
-        QTest::addColumn<QString>("button");
-        QTest::addColumn<QString>("event");
-        QTest::addColumn<QString>("payload");
-        QTest::newRow("Start") << QStringLiteral("Start") << QStringLiteral("update") << QStringLiteral(R"({"running":true,"presenter":[720,180]})");
-        QTest::newRow("Pause") << QStringLiteral("Pause") << QStringLiteral("update") << QStringLiteral(R"({"running":false})");
-        QTest::newRow("Resume") << QStringLiteral("Resume") << QStringLiteral("update") << QStringLiteral(R"({"running":true})");
-        QTest::newRow("Reset") << QStringLiteral("Reset") << QStringLiteral("update") << QStringLiteral(R"({"running":false,"presenter":[720,180]})");
-        QTest::newRow("Blink") << QStringLiteral("Blink") << QStringLiteral("blink") << QStringLiteral(R"({"blinking":99})");
-        QTest::newRow("Unblink") << QStringLiteral("Unblink") << QStringLiteral("blink") << QStringLiteral(R"({"blinking":0})");
-    }
-    void timerCommandsReachTheVenuesTimerRoom()
-    {
-        QFETCH(QString, button);
-        QFETCH(QString, event);
-        QFETCH(QString, payload);
-        SessionRoom room(*_servers, QStringLiteral("DEMO2026"));
-        const auto model = room.started();
-        chooseHallASession(*model);
-        QTRY_COMPARE(model->timerSocket()->joinedRooms, QStringList{QStringLiteral("Hall A")});
-        TimerDisplay hall(_servers->link("timerSocket"), QStringLiteral("Hall A"));
-        TimerDisplay otherHall(_servers->link("timerSocket"), QStringLiteral("Hall B"));
-        QTRY_VERIFY_WITH_TIMEOUT(hall.joined() && otherHall.joined(), linkWaitMs);
-
-        const QHash<QString, std::function<void()>> buttons{
-            {QStringLiteral("Start"), [&] { model->startTimer(12, 3); }},
-            {QStringLiteral("Pause"), [&] { model->stopTimer(); }},
-            {QStringLiteral("Resume"), [&] { model->recoverTimer(); }},
-            {QStringLiteral("Reset"), [&] { model->resetTimer(12, 3); }},
-            {QStringLiteral("Blink"), [&] { model->startBlinkTimer(); }},
-            {QStringLiteral("Unblink"), [&] { model->stopBlinkTimer(); }},
-        };
-        buttons[button]();
-        buttons[button]();
-        QTRY_COMPARE_WITH_TIMEOUT(hall.received.size(), 2, linkWaitMs);
-        for (const auto &[name, body] : hall.received) {
-            QCOMPARE(name, event);
-            QCOMPARE(QString::fromStdString(body.at("payload").dump()), payload);
-            QCOMPARE(body.at("destinations"), Json::array({"Hall A"}));
-            QCOMPARE(body.at("socketEvent"), Json("com.norvake.timer:" + event.toStdString()));
-            QCOMPARE(body.at("sources"), Json::array({locate<AppConfigService>()->deviceUUID()->toStdString()}));
-        }
-        QVERIFY(otherHall.received.isEmpty());
-        QVERIFY(!model->message());
-    }
-
-    void aTimerCommandWithoutTheTimerLinkIsNotQueued()
-    {
-        SessionRoom room(*_servers, QStringLiteral("DEMO2026"));
-        const auto model = room.started();
-        chooseHallASession(*model);
-        QTRY_COMPARE(model->timerSocket()->joinedRooms, QStringList{QStringLiteral("Hall A")});
-        TimerDisplay hall(_servers->link("timerSocket"), QStringLiteral("Hall A"));
-        QTRY_VERIFY_WITH_TIMEOUT(hall.joined(), linkWaitMs);
-
-        // The timer link is lost; "Start" is refused with a message, and is not sent later.
-        model->timerSocket()->socket->close();
-        QVERIFY(!model->isTimerConnected());
-        model->startTimer(12, 3);
-        QVERIFY(model->message());
-        QCOMPARE(*model->message()->text, QStringLiteral("The timer is not connected: the command was not sent"));
-        model->timerSocket()->socket->open();
-        QTRY_VERIFY_WITH_TIMEOUT(model->isTimerConnected(), linkWaitMs);
-        QTRY_COMPARE(room.members("timer", QStringLiteral("Hall A")), 2);
-        model->stopTimer();
-        QTRY_COMPARE_WITH_TIMEOUT(hall.received.size(), 1, linkWaitMs);
-        QCOMPARE(hall.received.first().second.at("payload"), Json({{"running", false}}));
     }
 
     void aTimerCommandWaitsForTheJoinOfTheVenuesRoom_data()
@@ -621,6 +261,7 @@ private Q_SLOTS:
     void aPageRemovedBeforeItsStartUpEndsLeavesNothingOpen()
     {
         SessionRoom room(*_servers, QStringLiteral("DEMO2026"));
+        const auto handlersBefore = SessionRoom::mainLink()->onConnectHandlers.size();
         std::weak_ptr<SessionPageViewMdl> weak;
         {
             auto model = locate<SessionPageViewMdl>();
@@ -632,10 +273,8 @@ private Q_SLOTS:
             // The start-up runs on, on its own.
             QTRY_VERIFY_WITH_TIMEOUT(weak.expired(), 20000);
         }
-        int handlers = 0;
-        for (const auto &handler : SessionRoom::mainLink()->onConnectHandlers)
-            handlers += handler.key.startsWith(QStringLiteral("SessionPageViewMdl.")) ? 1 : 0;
-        QCOMPARE(handlers, 0);
+        QCOMPARE(SessionRoom::roomHandlers(), 0);
+        QCOMPARE(SessionRoom::mainLink()->onConnectHandlers.size(), handlersBefore);
         // The main link keeps working for the next page.
         const auto next = room.started();
         QVERIFY(!next->message());

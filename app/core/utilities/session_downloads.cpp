@@ -49,3 +49,26 @@ QCoro::Task<std::optional<QString>> SessionDownloads::playback(SessionFile file)
     }
     co_return shown;
 }
+
+QCoro::Task<> SessionDownloads::startSessionFiles(std::shared_ptr<SessionDownloads> downloads, Session session)
+{
+    co_await downloads->downloadSessionFiles(std::move(session));
+}
+
+QCoro::Task<> SessionDownloads::startTopicFiles(std::shared_ptr<SessionDownloads> downloads, PopulateTopic topic)
+{
+    co_await downloads->_downloadTopicFiles(std::move(topic));
+}
+
+int SessionDownloads::readyCount(const QList<SessionFile> &files) const
+{
+    int ready = 0;
+    for (auto file : files) {
+        try {
+            ready += _helper->checkFileStatus(file) == FileStatus::downloaded ? 1 : 0;
+        } catch (...) {
+            // A file whose name cannot be a path is never ready.
+        }
+    }
+    return ready;
+}

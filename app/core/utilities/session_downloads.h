@@ -25,6 +25,12 @@ public:
     // Opens the file's copy (fetching it first when it is missing). Returns the text to show the
     // operator when that failed, or nothing; a failure of the platform is only logged.
     QCoro::Task<std::optional<QString>> playback(SessionFile file);
+    // downloadSessionFiles and _downloadTopicFiles of `downloads`, which they hold until they have
+    // started every download: for owners that may go meanwhile.
+    static QCoro::Task<> startSessionFiles(std::shared_ptr<SessionDownloads> downloads, Session session);
+    static QCoro::Task<> startTopicFiles(std::shared_ptr<SessionDownloads> downloads, PopulateTopic topic);
+    // How many of `files` have their finished copy; a file whose name cannot be a path has none.
+    int readyCount(const QList<SessionFile> &files) const;
 
     // A file's download tag: its address, else its identifier, else the empty text.
     static QString downloadTag(const SessionFile &file);

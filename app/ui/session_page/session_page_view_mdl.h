@@ -1,21 +1,26 @@
 #pragma once
 
 #include "base_and_locator/base_view_mdl.h"
+#include "core/models/chat.h"
 #include "core/models/message.h"
 #include "core/models/queries.h"
 #include "core/models/session.h"
-#include "core/models/chat.h"
+#include "core/session_room/room_membership.h"
+#include "core/session_room/session_programme.h"
+#include "core/session_room/session_room_links.h"
+#include "core/session_room/timer_control.h"
+#include "core/session_room/topic_updates.h"
+#include "core/utilities/session_downloads.h"
 #include "nv_event_bus/event_bus.h"
 #include "nv_json/json.h"
 #include "nv_repo/repo.h"
+#include "ui/chat_room/chat_room_view_mdl.h"
 
 #ifndef Q_MOC_RUN
 #include <QCoro/QCoroTask>
 #endif
 
 #include <QDateTime>
-#include <QDeadlineTimer>
-#include <QHash>
 #include <QTimer>
 
 #include <chrono>
@@ -26,40 +31,42 @@
 class AccessTokenSource;
 class AppConfigService;
 class BrowserPlugin;
-class ChatRoomViewMdl;
 class PermissionPlugin;
 class DownloadFileHelper;
 class ProgrammeStore;
-class SessionDownloads;
 class SocketHelper;
 struct Stavo;
 
-// The session room: the event's programme by date and venue, the selected session and topic, the
-// downloads of their files, the rooms of the main and timer links, and the timer commands.
+// The session room: what the operator sees and does there, composed of parts with one job each.
 //
-// Rooms: with a venue chosen the client is that venue's room on the main link (topic updates) and
-// on the timer link (timer commands); otherwise, from the page's start on, it is the Speaker Ready
-// Room on the main link.
-// After a reconnection of either link the rooms are joined again, and the selected session is
-// reloaded without the busy state, so that an update sent while the link was down still arrives.
+//   SessionProgramme  the programme and the choices in it (dates, venues, sessions, topics)
+//   TopicUpdates      topic updates from the link and reloads of a session, the newest winning
+//   SessionRoomLinks  the timer and panel links
+//   RoomMembership    the rooms of the main and timer links, joined again after reconnections
+//   TimerControl      the timer commands to the venue's room
+//   SessionDownloads  the downloads of the sessions' files, and "Play"
+//   ChatRoomViewMdl   the room chat, which follows the chosen venue
 //
-// Topics are shared by every list of sessions: a topic update or a reload changes the one topic
-// object that every screen shows.
+// This model decides when each part acts: a choice moves the rooms and the chat, a topic update
+// starts its downloads, a reconnection of the main link fetches the chosen session again quietly
+// (an update sent while the link was down still arrives). It owns the busy state, the start-up's
+// countdown and the message box. Rooms: with a venue chosen, that venue's room on both links;
+// otherwise, from the page's start on, the Speaker Ready Room on the main link.
 class SessionPageViewMdl : public BaseViewMdl {
     Q_OBJECT
 
 public:
+    using Tiles = SessionProgramme::Tiles;
+
     static constexpr std::chrono::seconds messageDuration{5};
     static constexpr int startCountdown = 60;
     // How long a timer command waits for the server to confirm the join of the venue's room.
-    static constexpr std::chrono::seconds timerJoinWait{5};
-    static inline const QString unknownVenue = QStringLiteral("Unknown Venue");
-    static inline const QString kioskNamespace = QStringLiteral("com.norvake.kiosk");
-    static inline const QString topicUpdateEvent = QStringLiteral("topic:update");
-    static inline const QString socketOnHandler = QStringLiteral("SessionPageViewMdl.socketOn");
-    static inline const QString joinSocketRoomHandler = QStringLiteral("SessionPageViewMdl._joinSocketRoom");
-    static inline const QString timerUpdateEvent = QStringLiteral("com.norvake.timer:update");
-    static inline const QString timerBlinkEvent = QStringLiteral("com.norvake.timer:blink");
+    static constexpr std::chrono::seconds timerJoinWait = TimerControl::joinWait;
+    static inline const QString unknownVenue = SessionProgramme::unknownVenue;
+    static inline const QString kioskNamespace = SessionRoomLinks::kioskNamespace;
+    static inline const QString topicUpdateEvent = TopicUpdates::updateEvent;
+    static inline const QString timerUpdateEvent = TimerControl::updateEvent;
+    static inline const QString timerBlinkEvent = TimerControl::blinkEvent;
 
     struct Services {
         std::shared_ptr<Repo<Session, SessionQuery>> sessionRepo;
@@ -82,7 +89,7 @@ public:
     explicit SessionPageViewMdl(Services services);
     ~SessionPageViewMdl() override;
 
-    // Start-up, once the page is shown: the timer and panel links, the main link's handlers, the
+    // Start-up, once the page is shown: the timer and panel links, the main link's rooms, the
     // sessions and their dates. A failure is shown as the message.
     QCoro::Task<> init();
     // Asks for the storage permission; a refusal is only logged and the page works on.
@@ -99,37 +106,35 @@ public:
     QCoro::Task<> reloadSession(Session session);
 
     // The main link's "topic:update": the topic's note and files replaced, its downloads started.
-    void onUpdateTopic(const Json &message);
+    void onUpdateTopic(const Json &message) { _topicUpdates->receive(message); }
     // Listens for topic updates on the main link, once.
-    void socketOn();
+    void socketOn() { _topicUpdates->listen(); }
 
     // Leave every room, then join `name` on the main link.
     QCoro::Task<> joinRoom(QString name);
-    void _leaveSocketRoom();
-    void _joinSocketRoom(std::optional<QString> name);
+    void _leaveSocketRoom() { _membership->leaveRooms(); }
+    void _joinSocketRoom(std::optional<QString> name) { _membership->joinMainRoom(std::move(name)); }
 
-    // Timer commands to the venue's room on the timer link. Not sent, and the message says so,
-    // while the timer link is not connected (a command replayed later would be wrong), or when the
-    // server has not confirmed the join of the room within `timerJoinWait`.
-    void startTimer(int presentationMinutes, int questionMinutes);
-    void resetTimer(int presentationMinutes, int questionMinutes);
-    void stopTimer();
-    void recoverTimer();
-    void startBlinkTimer();
-    void stopBlinkTimer();
-    bool isTimerConnected() const;
+    // Timer commands to the venue's room on the timer link (TimerControl); a refusal is the message.
+    void startTimer(int presentationMinutes, int questionMinutes) { _timer->start(presentationMinutes, questionMinutes); }
+    void resetTimer(int presentationMinutes, int questionMinutes) { _timer->reset(presentationMinutes, questionMinutes); }
+    void stopTimer() { _timer->stop(); }
+    void recoverTimer() { _timer->recover(); }
+    void startBlinkTimer() { _timer->startBlink(); }
+    void stopBlinkTimer() { _timer->stopBlink(); }
+    bool isTimerConnected() const { return _timer->isConnected(); }
 
     // Starts the downloads of every active file of the session, and returns.
-    QCoro::Task<> downloadSessionFiles(Session session);
-    QCoro::Task<> _downloadTopicFiles(PopulateTopic topic);
+    QCoro::Task<> downloadSessionFiles(Session session) { return SessionDownloads::startSessionFiles(_downloads, std::move(session)); }
+    QCoro::Task<> _downloadTopicFiles(PopulateTopic topic) { return SessionDownloads::startTopicFiles(_downloads, std::move(topic)); }
     // "Play": opens the finished copy with the system's default application.
     QCoro::Task<> playback(SessionFile file);
     // "Download all": the files of every session of the selected date and venue, so that the hall
     // can run without the network.
     QCoro::Task<> downloadAll();
     // The active files of the active topics of `filteredSessions`, and how many have their copy.
-    QList<SessionFile> venueFiles() const;
-    int readyFileCount(const QList<SessionFile> &files) const;
+    QList<SessionFile> venueFiles() const { return _programme->shownFiles(); }
+    int readyFileCount(const QList<SessionFile> &files) const { return _downloads->readyCount(files); }
     // "Open folder": the session's download folder in the file manager; false when it does not exist.
     bool openSessionFolder(const Session &session);
 
@@ -140,42 +145,37 @@ public:
     // Partial copies of this run's aborted downloads are deleted.
     void dispose() override;
 
-    bool isCurrentTopic(const PopulateTopic &topic) const;
-    bool showButton(const PopulateTopic &topic) const;
-    bool isTopicSidebarShown() const;
-    QString speakerReadyRoomName() const;
+    bool isCurrentTopic(const PopulateTopic &topic) const { return _programme->isCurrentTopic(topic); }
+    bool showButton(const PopulateTopic &topic) const { return SessionProgramme::showButton(topic); }
+    bool isTopicSidebarShown() const { return _programme->isTopicSidebarShown(); }
+    QString speakerReadyRoomName() const { return _chat->speakerReadyRoomName(); }
     // The room of a venue: its name, or "Unknown Venue".
-    static QString roomName(const SessionVenue &venue);
+    static QString roomName(const SessionVenue &venue) { return SessionProgramme::venueName(venue); }
 
     bool isLoading() const { return _isLoading; }
     int countdown() const { return _countdown; }
     const std::shared_ptr<const Message> &message() const { return _message; }
-    const QList<Session> &sessions() const { return _sessions; }
-    const QList<Session> &filteredSessions() const { return _filteredSessions; }
-    const QList<SessionVenue> &venues() const { return _venues; }
-    const QList<SessionDate> &dates() const { return _dates; }
-    const std::optional<SessionDate> &selectedDate() const { return _selectedDate; }
-    const std::optional<SessionVenue> &selectedVenue() const { return _selectedVenue; }
-    const std::optional<Session> &selectedSession() const { return _selectedSession; }
-    const std::shared_ptr<PopulateTopic> &selectedTopic() const { return _selectedTopic; }
+    const QList<Session> &sessions() const { return _programme->sessions(); }
+    const QList<Session> &filteredSessions() const { return _programme->filteredSessions(); }
+    const QList<SessionVenue> &venues() const { return _programme->venues(); }
+    const QList<SessionDate> &dates() const { return _programme->dates(); }
+    const std::optional<SessionDate> &selectedDate() const { return _programme->selectedDate(); }
+    const std::optional<SessionVenue> &selectedVenue() const { return _programme->selectedVenue(); }
+    const std::optional<Session> &selectedSession() const { return _programme->selectedSession(); }
+    const std::shared_ptr<PopulateTopic> &selectedTopic() const { return _programme->selectedTopic(); }
     // When the sessions shown are the stored programme because the event API could not be reached:
     // the time that programme was fetched.
-    const std::optional<QDateTime> &offlineSince() const { return _offlineSince; }
+    const std::optional<QDateTime> &offlineSince() const { return _programme->offlineSince(); }
     // Counts the changes of the programme's contents (sessions fetched, topics updated or
     // reloaded), so that screens can tell a change of data from one of selection or message.
-    quint64 programmeRevision() const { return _programmeRevision; }
-    // The tiles of a grid, one merged session each, and all of them in one for the grid's total.
-    struct Tiles {
-        QList<Session> groups;
-        std::optional<Session> total;
-    };
+    quint64 programmeRevision() const { return _programme->revision(); }
     // The date grid's tiles, made once per revision of the programme rather than on each build.
-    const Tiles &dateTiles() const;
+    const Tiles &dateTiles() const { return _programme->dateTiles(); }
     // The venue grid's tiles for the chosen date (the sessions of `filteredSessions`), made once
     // per date and revision.
-    const Tiles &venueTiles() const;
-    const std::shared_ptr<SocketHelper> &timerSocket() const { return _timerSocket; }
-    const std::shared_ptr<SocketHelper> &panelSocket() const { return _panelSocket; }
+    const Tiles &venueTiles() const { return _programme->venueTiles(); }
+    const std::shared_ptr<SocketHelper> &timerSocket() const { return _links->timer(); }
+    const std::shared_ptr<SocketHelper> &panelSocket() const { return _links->panel(); }
     const std::shared_ptr<EventBus> &eventBus() const { return _services.eventBus; }
     // The room chat: its state follows this page's venue and sessions.
     const std::shared_ptr<ChatRoomViewMdl> &chat() const { return _chat; }
@@ -185,84 +185,33 @@ public:
     void _clearMessage();
 
 private:
-    QCoro::Task<> _openTimerLink();
-    QCoro::Task<> _openPanelLink();
-    void _addMainLinkHandlers();
     // Leaves the venue's rooms; the main link joins the Speaker Ready Room, whose messages the chat
     // takes in as they arrive.
     void _joinSpeakerReadyRoom();
-    void _onMainLinkConnected();
+    // The main link connected again: topic updates are listened to, the chosen session fetched.
+    void _catchUpAfterReconnection();
     // The chat follows the venue: with one it is that venue's room, without one the Speaker Ready Room.
     void _chatFollowsVenue();
-    void _setupTimer();
-    void _stopCountdown();
-    QCoro::Task<> _fetchSessions();
-    QCoro::Task<> _joinVenueRooms(SessionVenue venue);
     QCoro::Task<> _reload(Session session, bool quietly);
-    QCoro::Task<Session> _fetchOneSessionById(QString id);
-    // Copies note and files of each fresh topic onto the local one; `updated` holds those done, also
-    // when a topic is not found and the call fails.
-    void _updateTopics(const Session &local, const Session &fresh, quint64 writesBefore, QList<std::shared_ptr<PopulateTopic>> &updated);
-    Session &_findSessionByCode(const QString &code);
-    std::shared_ptr<PopulateTopic> _findTopicById(const Session &session, const QString &id);
-    void _sendTimerCommand(const QString &event, Json payload);
-    // Sends the waiting commands whose room is joined now, in order; fails those that can no
-    // longer go out.
-    void _sendPendingTimerCommands();
-    void _resetSelectedsession();
-    void _resetSelectedTopic() { _selectedTopic.reset(); }
-    QString _eventShortCode() const;
-    Json _timerJoinData() const;
-    std::optional<QString> _deviceUUID() const;
+    // A part's failure, shown as the message.
+    void _showFailure(const QString &text);
     void _beginBusy();
     void _endBusy();
+    // Busy while `step` runs; its failure is the message.
+    void _whileBusy(const std::function<void()> &step);
 
     Services _services;
+    std::shared_ptr<SessionProgramme> _programme;
     std::shared_ptr<SessionDownloads> _downloads;
+    std::shared_ptr<TopicUpdates> _topicUpdates;
     std::shared_ptr<ChatRoomViewMdl> _chat;
-    EventBus::Subscription _mainLinkConnected;
-    std::shared_ptr<SocketHelper> _timerSocket;
-    std::shared_ptr<SocketHelper> _panelSocket;
+    std::shared_ptr<SessionRoomLinks> _links;
+    std::shared_ptr<RoomMembership> _membership;
+    std::unique_ptr<TimerControl> _timer;
     std::shared_ptr<const Message> _message;
     bool _isLoading = true;
     int _countdown = startCountdown;
     QTimer _countdownTimer;
-    struct TimerCommand {
-        QString room;
-        QString event;
-        Json payload;
-        QDeadlineTimer deadline;
-    };
-    QList<TimerCommand> _pendingTimerCommands;
-    QTimer _timerJoinWait;
-    QList<Session> _sessions;
-    QList<Session> _filteredSessions;
-    QList<SessionVenue> _venues;
-    QList<SessionDate> _dates;
-    std::optional<SessionDate> _selectedDate;
-    std::optional<SessionVenue> _selectedVenue;
-    std::optional<Session> _selectedSession;
-    std::shared_ptr<PopulateTopic> _selectedTopic;
-    std::optional<QDateTime> _offlineSince;
-    // Topic updates from the link, numbered: a reload that started before an update of a topic
-    // does not overwrite it with its older answer.
-    quint64 _topicWrites = 0;
-    quint64 _programmeRevision = 0;
-    // The grids' tiles and what they were made from: the revision, and for venues the date.
-    mutable std::optional<std::pair<quint64, Tiles>> _dateTiles;
-    mutable std::optional<std::pair<QStringList, Tiles>> _venueTiles;
-    QHash<QString, quint64> _lastTopicWrite;
-    // Reloads numbered as they start, and per session the newest whose answer was applied.
-    quint64 _reloadRequests = 0;
-    QHash<QString, quint64> _newestReloadApplied;
-    // The rooms this page asked for on each link; the links' joinedRooms follow the servers'
-    // answers.
-    std::optional<QString> _mainRoom;
-    std::optional<QString> _timerRoom;
-    // Whether the join of that room went out on a connection (else the link holds it until it
-    // connects): only a room the server knew is joined again after a reconnection.
-    bool _mainRoomSent = false;
-    bool _timerRoomSent = false;
     bool _initRunning = false;
     bool _pageLeft = false;
     bool _socketsDisposed = false;

@@ -1,0 +1,207 @@
+// The programme and the choices in it, against the development servers' event API: the sessions
+// and their dates, the stored programme when the API cannot be reached, the sessions each choice
+// shows.
+
+#include "held_session_repo.h"
+#include "session_room_fixture.h"
+
+#include <QTest>
+
+namespace {
+
+QString failureOf(QCoro::Task<> task)
+{
+    try {
+        runTask(std::move(task), 20000);
+    } catch (...) {
+        return exceptionText(std::current_exception());
+    }
+    return QString();
+}
+
+Session sessionAt(const QString &date, const QString &venue)
+{
+    Session session;
+    session.code = date + QLatin1Char(' ') + venue;
+    session.date = SessionDate(date);
+    session.venue.venue = venue;
+    session.venue.venueId = venue;
+    return session;
+}
+
+} // namespace
+
+class TestSessionProgramme : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<DevServers> _servers;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        _servers = std::make_unique<DevServers>();
+        QVERIFY2(_servers->ready(), "the development servers did not start");
+    }
+    void cleanupTestCase() { _servers.reset(); }
+    void cleanup() { _servers->admin("fail", {{"path", "/sessions"}, {"status", 0}}); }
+
+    void loadingFillsTheDatesAndShowsEverySession()
+    {
+        SessionRoom room(*_servers, QStringLiteral("DEMO2026"));
+        const auto programme = SessionRoom::programme();
+        runTask(programme->load(), 20000);
+        QCOMPARE(programme->sessions().size(), 60);
+        QStringList dates;
+        for (const auto &date : programme->dates())
+            dates << *date.date;
+        QCOMPARE(dates, (QStringList{QStringLiteral("2026-05-06"), QStringLiteral("2026-05-05"), QStringLiteral("2026-05-04")}));
+        for (int i = 1; i < programme->sessions().size(); ++i)
+            QVERIFY(*programme->sessions()[i - 1].date.date <= *programme->sessions()[i].date.date);
+        QCOMPARE(programme->filteredSessions().size(), 60);
+        QVERIFY(!programme->offlineSince());
+    }
+
+    void loadingFailures_data()
+    {
+        QTest::addColumn<QString>("broken");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("invalid configuration") << QStringLiteral("id") << QStringLiteral("Exception: Stavo Invalid");
+        QTest::newRow("event API fails, nothing stored") << QStringLiteral("api") << QStringLiteral("HttpException: status 503 from GET ");
+    }
+    void loadingFailures()
+    {
+        QFETCH(QString, broken);
+        QFETCH(QString, message);
+        SessionRoom room(*_servers, QStringLiteral("DEMO2026"));
+        if (broken == QStringLiteral("id"))
+            locate<Stavo>()->id.reset();
+        else
+            _servers->admin("fail", {{"path", "/sessions"}, {"status", 503}, {"message", "Injected failure"}});
+        const auto programme = SessionRoom::programme();
+        const auto failure = failureOf(programme->load());
+        QVERIFY2(failure.startsWith(message), qPrintable(failure));
+        QVERIFY(programme->dates().isEmpty());
+        QVERIFY(programme->sessions().isEmpty());
+    }
+
+    void offlineProgrammeWhenTheEventApiIsDown()
+    {
+        SessionRoom room(*_servers, QStringLiteral("DEMO2026"));
+        const auto online = SessionRoom::programme();
+        runTask(online->load(), 20000);
+        QCOMPARE(online->sessions().size(), 60);
+        QVERIFY(!online->offlineSince());
+
+        _servers->admin("fail", {{"path", "/sessions"}, {"status", 503}});
+        const auto offline = SessionRoom::programme();
+        QCOMPARE(failureOf(offline->load()), QString());
+        QVERIFY(offline->offlineSince());
+        QCOMPARE(offline->dates().size(), 3);
+        QCOMPARE(offline->sessions().size(), 60);
+        // What a session shows survives the store: topics, their times, files and notes.
+        const auto &first = online->sessions().first();
+        const auto &stored = offline->sessions().first();
+        QCOMPARE(stored.code, first.code);
+        QCOMPARE(stored.populateTopics.size(), first.populateTopics.size());
+        QCOMPARE(stored.populateTopics.first()->endTime, first.populateTopics.first()->endTime);
+        QCOMPARE(stored.populateTopics.first()->files.size(), first.populateTopics.first()->files.size());
+        QCOMPARE(stored.populateTopics.first()->note, first.populateTopics.first()->note);
+
+        _servers->admin("fail", {{"path", "/sessions"}, {"status", 0}});
+        const auto back = SessionRoom::programme();
+        runTask(back->load(), 20000);
+        QVERIFY(!back->offlineSince());
+    }
+
+    void choicesFilterTheSessions()
+    {
+        SessionRoom room(*_servers, QStringLiteral("DEMO2000"));
+        const auto programme = SessionRoom::programme();
+        runTask(programme->load(), 20000);
+        QCOMPARE(programme->sessions().size(), 2000);
+
+        programme->chooseDate(*dateOf(programme->dates(), QStringLiteral("2026-06-01")));
+        programme->filter();
+        QCOMPARE(programme->venues().size(), 20);
+        QVERIFY(!programme->selectedVenue());
+        const auto onTheDate = programme->filteredSessions().size();
+        for (const auto &session : programme->filteredSessions())
+            QCOMPARE(session.date.date, std::optional(QStringLiteral("2026-06-01")));
+
+        programme->chooseVenue(venueNamed(programme->venues(), QStringLiteral("Room 03")));
+        programme->filter();
+        QCOMPARE(programme->filteredSessions().size(), 20);
+
+        // Another date with the same venue: the venue stays, its sessions of that date are shown.
+        programme->chooseDate(*dateOf(programme->dates(), QStringLiteral("2026-06-02")));
+        QVERIFY(programme->chosenVenueOnDate());
+        programme->filter();
+        QVERIFY(!programme->filteredSessions().isEmpty());
+        for (const auto &session : programme->filteredSessions())
+            QVERIFY(session.date.date == QStringLiteral("2026-06-02") && session.venue.venue == QStringLiteral("Room 03"));
+
+        // The venue reset: the date's sessions; the date reset too: all of them.
+        programme->chooseVenue(std::nullopt);
+        programme->filter();
+        QCOMPARE(programme->filteredSessions().size(), onTheDate);
+        programme->chooseVenue(venueNamed(programme->venues(), QStringLiteral("Room 03")));
+        programme->clearDate();
+        QVERIFY(!programme->selectedVenue());
+        programme->filter();
+        QCOMPARE(programme->filteredSessions().size(), programme->sessions().size());
+    }
+
+    void aVenueStaysOnlyWhereItHasSessions_data()
+    {
+        QTest::addColumn<QString>("venue");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<bool>("stays");
+        QTest::newRow("sessions on both dates") << QStringLiteral("Hall A") << QStringLiteral("2026-05-05") << true;
+        QTest::newRow("none on the new date") << QStringLiteral("Hall B") << QStringLiteral("2026-05-05") << false;
+        QTest::newRow("no venue chosen") << QString() << QStringLiteral("2026-05-05") << false;
+    }
+    void aVenueStaysOnlyWhereItHasSessions()
+    {
+        QFETCH(QString, venue);
+        QFETCH(QString, date);
+        QFETCH(bool, stays);
+        AppRegistry registry;
+        const auto repo = std::make_shared<HeldSessionRepo>();
+        repo->all = {sessionAt(QStringLiteral("2026-05-04"), QStringLiteral("Hall A")), sessionAt(QStringLiteral("2026-05-04"), QStringLiteral("Hall B")),
+                     sessionAt(QStringLiteral("2026-05-05"), QStringLiteral("Hall A"))};
+        locate<Stavo>()->id = QStringLiteral("stavo");
+        locate<Stavo>()->eventShortCode = QStringLiteral("DEMO");
+        const auto programme = SessionRoom::programme(repo);
+        runTask(programme->load());
+        programme->chooseDate(*dateOf(programme->dates(), QStringLiteral("2026-05-04")));
+        if (!venue.isEmpty())
+            programme->chooseVenue(venueNamed(programme->venues(), venue));
+        programme->chooseDate(*dateOf(programme->dates(), date));
+        QCOMPARE(programme->chosenVenueOnDate(), stays);
+    }
+
+    void aSessionBringsItsDateAndVenue()
+    {
+        AppRegistry registry;
+        const auto repo = std::make_shared<HeldSessionRepo>();
+        auto session = sessionAt(QStringLiteral("2026-05-04"), QStringLiteral("Hall A"));
+        session.populateTopics << std::make_shared<PopulateTopic>();
+        repo->all = {session};
+        locate<Stavo>()->id = QStringLiteral("stavo");
+        locate<Stavo>()->eventShortCode = QStringLiteral("DEMO");
+        const auto programme = SessionRoom::programme(repo);
+        runTask(programme->load());
+        programme->chooseSession(programme->sessions().first());
+        QCOMPARE(programme->selectedDate()->date, std::optional(QStringLiteral("2026-05-04")));
+        QCOMPARE(programme->selectedVenue()->venue, std::optional(QStringLiteral("Hall A")));
+        programme->chooseTopic(programme->selectedSession()->populateTopics.first());
+        // The session goes with its topic.
+        programme->clearSession();
+        QVERIFY(!programme->selectedSession());
+        QVERIFY(!programme->selectedTopic());
+        QVERIFY(programme->selectedDate());
+    }
+};
+
+QTEST_MAIN(TestSessionProgramme)
+#include "tst_session_programme.moc"
