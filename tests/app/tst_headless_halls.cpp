@@ -72,7 +72,7 @@ private Q_SLOTS:
 
         QTemporaryDir uploads;
         const auto token = _servers->accessToken();
-        TopicUpload target{QStringLiteral("DEMO2026"), *session->code, *topic->_id, topic->files};
+        TopicUpload target{QStringLiteral("DEMO2026"), *session->code, *topic->id, topic->files};
         const auto first = writtenFile(uploads, QStringLiteral("first.pdf"), 3 * 1024 * 1024 + 17);
         const auto firstFile = uploadToTopic(*_servers, token, target, first, QStringLiteral("90.first.pdf"));
         QTRY_COMPARE_WITH_TIMEOUT(fleet.holding(firstFile, fileSha256(first)), halls, waitMs);
