@@ -37,9 +37,9 @@ struct TopicUpload {
     QList<SessionFile> kept;
 };
 
-// Uploads `localPath` as `name` (under the session's folder) and sends the topic update; returns
-// the new file as the halls receive it. Fails (throws) when the store or the server refuses.
-inline SessionFile uploadToTopic(DevServers &servers, const QString &token, const TopicUpload &topic, const QString &localPath, const QString &name)
+// Uploads `localPath` as `name` under the session's folder; returns the file as the halls will
+// receive it. Fails (throws) when the store refuses.
+inline SessionFile putForTopic(DevServers &servers, const QString &token, const TopicUpload &topic, const QString &localPath, const QString &name)
 {
     const auto objectName = topic.sessionCode + QLatin1Char('/') + name;
     const auto address = presignedAddress(servers, token, topic.eventCode, objectName);
@@ -51,6 +51,12 @@ inline SessionFile uploadToTopic(DevServers &servers, const QString &token, cons
     file._id = QStringLiteral("upload-") + name;
     file.name = objectName;
     file.fullpath = QUrl::fromEncoded(address).adjusted(QUrl::RemoveQuery).toString(QUrl::FullyEncoded);
+    return file;
+}
+
+// Sends the topic update with the kept files and `file` to the room of the topic's venue.
+inline void announceTopicFile(DevServers &servers, const TopicUpload &topic, const SessionFile &file)
+{
     auto files = topic.kept;
     files << file;
     servers.admin("topic-update", {{"eventShortCode", topic.eventCode.toStdString()},
@@ -58,5 +64,12 @@ inline SessionFile uploadToTopic(DevServers &servers, const QString &token, cons
                                    {"topicId", topic.topicId.toStdString()},
                                    {"files", SessionFile::writeList(files)},
                                    {"store", true}});
+}
+
+// Both: what the Speaker Ready Room does for one file.
+inline SessionFile uploadToTopic(DevServers &servers, const QString &token, const TopicUpload &topic, const QString &localPath, const QString &name)
+{
+    const auto file = putForTopic(servers, token, topic, localPath, name);
+    announceTopicFile(servers, topic, file);
     return file;
 }
