@@ -14,7 +14,9 @@
 #include "support/topic_upload.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QProcess>
+#include <QTimer>
 #include <QRandomGenerator>
 
 #include <cstdio>
@@ -40,20 +42,27 @@ QString randomFile(const QString &path, qint64 size)
 }
 
 // Waits until every hall has the finished copy of `file`; the milliseconds since `clock` started.
+// The wait runs the event loop and looks every 2 ms: a spinning loop would take a core from the halls.
 double untilEveryHallHolds(HallFleet &fleet, const SessionFile &file, const QElapsedTimer &clock)
 {
-    QDeadlineTimer deadline(waitMs);
-    while (!deadline.hasExpired()) {
+    double elapsed = -1;
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
         int holding = 0;
         for (const auto &hall : fleet.halls) {
             auto copy = file;
             holding += hall.files->isFileDownloaded(copy) ? 1 : 0;
         }
-        if (holding == int(fleet.halls.size()))
-            return clock.nsecsElapsed() / 1e6;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return -1;
+        if (holding == int(fleet.halls.size())) {
+            elapsed = clock.nsecsElapsed() / 1e6;
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
+    look.start(2);
+    loop.exec();
+    return elapsed;
 }
 
 // Checks every copy against the uploaded file, then removes the copies.
