@@ -46,3 +46,12 @@ inline Session copyOf(const Session &session)
 {
     return Session::read(session.toJson());
 }
+
+// The session as a reload answers it, with every topic's note `note`.
+inline Session answerWithNotes(const Session &session, const QString &note)
+{
+    auto answer = copyOf(session);
+    for (const auto &topic : answer.populateTopics)
+        topic->note = note;
+    return answer;
+}

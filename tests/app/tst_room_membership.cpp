@@ -4,6 +4,7 @@
 
 #include "core/session_room/room_membership.h"
 #include "core/session_room/session_room_links.h"
+#include "dev_servers_test.h"
 #include "nv_event_bus/event_bus.h"
 #include "session_room_fixture.h"
 
@@ -36,18 +37,10 @@ struct Rooms {
 
 } // namespace
 
-class TestRoomMembership : public QObject {
+class TestRoomMembership : public DevServersTest {
     Q_OBJECT
 
-    std::unique_ptr<DevServers> _servers;
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        _servers = std::make_unique<DevServers>();
-        QVERIFY2(_servers->ready(), "the development servers did not start");
-    }
-    void cleanupTestCase() { _servers.reset(); }
 
     void roomsFollowTheChoices()
     {

@@ -10,6 +10,7 @@
 #include "core/utilities/programme_store.h"
 #include "nv_docstore_client/docstore_client.h"
 #include "nv_event_bus/event_bus.h"
+#include "dev_servers_test.h"
 #include "held_session_repo.h"
 #include "session_room_fixture.h"
 #include "timer_display.h"
@@ -34,10 +35,8 @@ std::shared_ptr<DocstoreClient<Chat, ChatQuery>> unreadableChatStore(const QTemp
 
 } // namespace
 
-class TestSessionPage : public QObject {
+class TestSessionPage : public DevServersTest {
     Q_OBJECT
-
-    std::unique_ptr<DevServers> _servers;
 
     SessionPageViewMdl::Services servicesWith(std::shared_ptr<Repo<Session, SessionQuery>> repo)
     {
@@ -64,12 +63,6 @@ class TestSessionPage : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        _servers = std::make_unique<DevServers>();
-        QVERIFY2(_servers->ready(), "the development servers did not start");
-    }
-    void cleanupTestCase() { _servers.reset(); }
     void cleanup()
     {
         _servers->admin("fail", {{"path", "/sessions"}, {"status", 0}});

@@ -4,6 +4,7 @@
 
 #include "core/models/session.h"
 #include "core/utilities/download_file_helper.h"
+#include "dev_servers_test.h"
 #include "session_room_fixture.h"
 #include "support/screenshot.h"
 #include "ui/message_box/message_box.h"
@@ -58,18 +59,10 @@ SessionPageTile *tileNamed(const SessionPage &page, const QString &text)
 
 } // namespace
 
-class TestSessionPageScreens : public QObject {
+class TestSessionPageScreens : public DevServersTest {
     Q_OBJECT
 
-    std::unique_ptr<DevServers> _servers;
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        _servers = std::make_unique<DevServers>();
-        QVERIFY2(_servers->ready(), "the development servers did not start");
-    }
-    void cleanupTestCase() { _servers.reset(); }
     void cleanup() { _servers->admin("fail", {{"path", "/sessions"}, {"status", 0}}); }
 
     void texts_data()

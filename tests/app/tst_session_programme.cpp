@@ -2,6 +2,7 @@
 // and their dates, the stored programme when the API cannot be reached, the sessions each choice
 // shows.
 
+#include "dev_servers_test.h"
 #include "held_session_repo.h"
 #include "session_room_fixture.h"
 
@@ -31,18 +32,10 @@ Session sessionAt(const QString &date, const QString &venue)
 
 } // namespace
 
-class TestSessionProgramme : public QObject {
+class TestSessionProgramme : public DevServersTest {
     Q_OBJECT
 
-    std::unique_ptr<DevServers> _servers;
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        _servers = std::make_unique<DevServers>();
-        QVERIFY2(_servers->ready(), "the development servers did not start");
-    }
-    void cleanupTestCase() { _servers.reset(); }
     void cleanup() { _servers->admin("fail", {{"path", "/sessions"}, {"status", 0}}); }
 
     void loadingFillsTheDatesAndShowsEverySession()

@@ -3,6 +3,7 @@
 // closed by their owner.
 
 #include "core/session_room/session_room_links.h"
+#include "dev_servers_test.h"
 #include "session_room_fixture.h"
 
 #include <QSignalSpy>
@@ -25,18 +26,10 @@ bool isOpen(const SocketHelper &link)
 
 } // namespace
 
-class TestSessionRoomLinks : public QObject {
+class TestSessionRoomLinks : public DevServersTest {
     Q_OBJECT
 
-    std::unique_ptr<DevServers> _servers;
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        _servers = std::make_unique<DevServers>();
-        QVERIFY2(_servers->ready(), "the development servers did not start");
-    }
-    void cleanupTestCase() { _servers.reset(); }
 
     void theTimerAndPanelLinksOpen()
     {

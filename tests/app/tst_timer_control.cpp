@@ -3,10 +3,11 @@
 // the link is down or no venue is chosen, and waits for the server to confirm the join of the room.
 
 #include "core/session_room/timer_control.h"
+#include "dev_servers_test.h"
 #include "nv_socket_api/socket_helper.h"
 #include "support/dev_servers.h"
-#include "timer_display.h"
 #include "support/run_task.h"
+#include "timer_display.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -24,6 +25,7 @@ struct Hall {
     std::optional<QString> venue;
     TimerControl control{link, [this] { return venue; }};
     QSignalSpy refused{&control, &TimerControl::refused};
+    bool connected = false;
 
     explicit Hall(const ServerLink &server)
     {
@@ -35,6 +37,7 @@ struct Hall {
                 link->roomJoin({*venue});
         };
         runTask(link->initSocket(QStringLiteral("timer"), timerNamespace, server.address, std::move(options)));
+        connected = QTest::qWaitFor([this] { return control.isConnected(); }, linkWaitMs);
     }
     ~Hall() { link->dispose(); }
     void choose(const QString &room)
@@ -47,18 +50,10 @@ struct Hall {
 
 } // namespace
 
-class TestTimerControl : public QObject {
+class TestTimerControl : public DevServersTest {
     Q_OBJECT
 
-    std::unique_ptr<DevServers> _servers;
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        _servers = std::make_unique<DevServers>();
-        QVERIFY2(_servers->ready(), "the development servers did not start");
-    }
-    void cleanupTestCase() { _servers.reset(); }
     void cleanup() { _servers->admin("sockets/join-fault", {{"server", "timer"}}); }
 
     void commandsReachTheVenuesRoom_data()
@@ -79,7 +74,7 @@ private Q_SLOTS:
         QFETCH(QString, event);
         QFETCH(QString, payload);
         Hall hall(_servers->link("timerSocket"));
-        QTRY_VERIFY_WITH_TIMEOUT(hall.control.isConnected(), linkWaitMs);
+        QVERIFY(hall.connected);
         hall.choose(hallA);
         QTRY_COMPARE(hall.link->joinedRooms, QStringList{hallA});
         TimerDisplay display(_servers->link("timerSocket"), hallA);
@@ -112,7 +107,7 @@ private Q_SLOTS:
     void aCommandWithoutTheLinkIsNotQueued()
     {
         Hall hall(_servers->link("timerSocket"));
-        QTRY_VERIFY_WITH_TIMEOUT(hall.control.isConnected(), linkWaitMs);
+        QVERIFY(hall.connected);
         hall.choose(hallA);
         QTRY_COMPARE(hall.link->joinedRooms, QStringList{hallA});
         TimerDisplay display(_servers->link("timerSocket"), hallA);
@@ -135,7 +130,7 @@ private Q_SLOTS:
     void aCommandWithoutAVenueIsRefused()
     {
         Hall hall(_servers->link("timerSocket"));
-        QTRY_VERIFY_WITH_TIMEOUT(hall.control.isConnected(), linkWaitMs);
+        QVERIFY(hall.connected);
         hall.control.startBlink();
         QCOMPARE(hall.lastRefusal(), QStringLiteral("No venue is chosen for the timer: the command was not sent"));
     }
@@ -161,7 +156,7 @@ private Q_SLOTS:
         QFETCH(bool, dropJoins);
         QFETCH(QString, refusal);
         Hall hall(_servers->link("timerSocket"));
-        QTRY_VERIFY_WITH_TIMEOUT(hall.control.isConnected(), linkWaitMs);
+        QVERIFY(hall.connected);
         TimerDisplay display(_servers->link("timerSocket"), hallA);
         QTRY_VERIFY_WITH_TIMEOUT(display.joined(), linkWaitMs);
         const Json fault = dropJoins ? Json{{"server", "timer"}, {"drop", true}} : Json{{"server", "timer"}, {"delayMilliseconds", 1000}};

@@ -6,6 +6,7 @@
 #include "core/session_room/topic_updates.h"
 #include "core/utilities/download_file_helper.h"
 #include "core/utilities/session_downloads.h"
+#include "dev_servers_test.h"
 #include "held_session_repo.h"
 #include "nv_event_bus/event_bus.h"
 #include "session_room_fixture.h"
@@ -30,25 +31,28 @@ std::shared_ptr<TopicUpdates> updatesOf(std::shared_ptr<SessionProgramme> progra
     return std::make_shared<TopicUpdates>(std::move(programme), SessionRoom::mainLink(), downloads);
 }
 
-// A programme over the sessions the event API serves, fetched through `repo`.
-std::shared_ptr<SessionProgramme> heldProgramme(const std::shared_ptr<HeldSessionRepo> &repo)
-{
-    repo->all = [] {
+// A programme over the sessions the event API serves, fetched through a repository that holds its
+// answers, and its topic updates.
+struct Held {
+    std::shared_ptr<HeldSessionRepo> repo = std::make_shared<HeldSessionRepo>();
+    std::shared_ptr<SessionProgramme> programme;
+    std::shared_ptr<TopicUpdates> updates;
+
+    Held()
+    {
         const auto served = SessionRoom::programme();
         runTask(served->load(), 20000);
-        return served->sessions();
-    }();
-    const auto programme = SessionRoom::programme(repo);
-    runTask(programme->load(), 20000);
-    return programme;
-}
+        repo->all = served->sessions();
+        programme = SessionRoom::programme(repo);
+        runTask(programme->load(), 20000);
+        updates = updatesOf(programme);
+    }
+};
 
 } // namespace
 
-class TestTopicUpdates : public QObject {
+class TestTopicUpdates : public DevServersTest {
     Q_OBJECT
-
-    std::unique_ptr<DevServers> _servers;
 
     static std::shared_ptr<PopulateTopic> topicById(const Session &session, const QString &id)
     {
@@ -59,12 +63,6 @@ class TestTopicUpdates : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        _servers = std::make_unique<DevServers>();
-        QVERIFY2(_servers->ready(), "the development servers did not start");
-    }
-    void cleanupTestCase() { _servers.reset(); }
 
     void anUpdateOverTheLinkChangesTheTopicAndDownloadsItsFile()
     {
@@ -154,16 +152,12 @@ private Q_SLOTS:
     void aReloadDoesNotOverwriteANewerUpdate()
     {
         SessionRoom room(*_servers, QStringLiteral("DEMO2026"));
-        auto repo = std::make_shared<HeldSessionRepo>();
-        const auto programme = heldProgramme(repo);
-        const auto updates = updatesOf(programme);
+        Held held;
+        const auto &[repo, programme, updates] = held;
         const auto session = programme->sessions().first();
         const auto updated = session.activePopulateTopics().first();
         const auto untouched = session.activePopulateTopics().last();
-        auto answer = copyOf(session);
-        for (const auto &topic : answer.populateTopics)
-            topic->note = QStringLiteral("from the reload");
-        repo->one = answer;
+        repo->one = answerWithNotes(session, QStringLiteral("from the reload"));
 
         auto reload = updates->reload(session);
         QTRY_COMPARE(repo->fetchOneCalls, 1);
@@ -178,16 +172,10 @@ private Q_SLOTS:
     void theNewestReloadWinsOverAnOlderAnswerThatComesLast()
     {
         SessionRoom room(*_servers, QStringLiteral("DEMO2026"));
-        auto repo = std::make_shared<HeldSessionRepo>();
-        const auto programme = heldProgramme(repo);
-        const auto updates = updatesOf(programme);
+        Held held;
+        const auto &[repo, programme, updates] = held;
         const auto session = programme->sessions().first();
-        const auto answer = [&](const QString &note) {
-            auto copy = copyOf(session);
-            for (const auto &topic : copy.populateTopics)
-                topic->note = note;
-            return std::pair{copy, std::make_shared<Completion<bool>>()};
-        };
+        const auto answer = [&](const QString &note) { return std::pair{answerWithNotes(session, note), std::make_shared<Completion<bool>>()}; };
         repo->answers = {answer(QStringLiteral("older")), answer(QStringLiteral("newer"))};
 
         // Two reloads of one session overlap; the answer to the second comes first.
@@ -202,7 +190,7 @@ private Q_SLOTS:
             QCOMPARE(topic->note, std::optional(QStringLiteral("newer")));
 
         // A later reload is applied again.
-        repo->one = answer(QStringLiteral("latest")).first;
+        repo->one = answerWithNotes(session, QStringLiteral("latest"));
         repo->release->complete(true);
         runTask(updates->reload(session), 10000);
         QCOMPARE(session.populateTopics.first()->note, std::optional(QStringLiteral("latest")));
@@ -211,10 +199,9 @@ private Q_SLOTS:
     void aReloadThatMeetsAnUnknownTopicStillDownloadsTheUpdatedOnes()
     {
         SessionRoom room(*_servers, QStringLiteral("DEMO2026"));
-        auto repo = std::make_shared<HeldSessionRepo>();
+        Held held;
+        const auto &[repo, programme, updates] = held;
         repo->release->complete(true);
-        const auto programme = heldProgramme(repo);
-        const auto updates = updatesOf(programme);
         // A topic without a file yet; the answer gives it one and adds a topic the client does
         // not know.
         std::optional<Session> chosen;

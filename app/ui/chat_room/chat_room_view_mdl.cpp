@@ -2,6 +2,7 @@
 
 #include "core/models/save_chat_message.h"
 #include "core/models/stavo.h"
+#include "core/session_room/session_programme.h"
 #include "core/utilities/chat_delivery.h"
 #include "nv_async/unawaited.h"
 #include "nv_exception/nv_exception.h"
@@ -14,11 +15,6 @@
 Q_LOGGING_CATEGORY(lcChatRoom, "ChatRoomViewMdl")
 
 namespace {
-
-QString roomOf(const SessionVenue &venue)
-{
-    return venue.venue && !venue.venue->isEmpty() ? *venue.venue : ChatRoomViewMdl::unknownVenue;
-}
 
 // The ids a successful acknowledgement lists as delivered.
 QSet<QString> deliveredIds(const SocketApiResponse &response)
@@ -98,7 +94,7 @@ QString ChatRoomViewMdl::speakerReadyRoomName() const
 
 QString ChatRoomViewMdl::selfRoomName() const
 {
-    return _selectedVenue ? roomOf(*_selectedVenue) : speakerReadyRoomName();
+    return _selectedVenue ? SessionProgramme::venueName(*_selectedVenue) : speakerReadyRoomName();
 }
 
 QStringList ChatRoomViewMdl::destinations() const
@@ -114,7 +110,7 @@ QStringList ChatRoomViewMdl::chatRoomNames() const
 {
     QStringList names;
     for (const auto &venue : _chatRooms)
-        names << roomOf(venue);
+        names << SessionProgramme::venueName(venue);
     return names;
 }
 

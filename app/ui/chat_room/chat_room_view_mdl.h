@@ -43,7 +43,6 @@ class ChatRoomViewMdl : public BaseViewMdl {
 
 public:
     static inline const QString defaultSpeakerReadyRoom = QStringLiteral("Speaker Ready Room");
-    static inline const QString unknownVenue = QStringLiteral("Unknown Venue");
     static inline const QString chatEvent = QStringLiteral("com.norvake.stavoApp:chat");
     static inline const QString saveChatFail = QStringLiteral("Save Chat Fail");
     static constexpr int defaultBlinkSecond = 5;
