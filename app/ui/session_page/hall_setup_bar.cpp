@@ -30,7 +30,7 @@ HallSetupBar::HallSetupBar(const QList<SessionVenue> &venues, std::optional<QStr
     _follow->setChecked(followProgramme);
 
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(12, 6, 12, 6);
     row->addWidget(label);
     row->addWidget(_venues);
     row->addSpacing(16);
