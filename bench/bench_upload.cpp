@@ -9,6 +9,7 @@
 #include "process_memory.h"
 #include "support/file_sha256.h"
 #include "support/run_task.h"
+#include "support/topic_upload.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -46,22 +47,6 @@ double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
-}
-
-// A pre-signed PUT address for `name` in the event's folder, as the upload service gives it.
-QByteArray presignedAddress(DevServers &servers, const QString &token, const QString &name)
-{
-    QNetworkAccessManager http;
-    QNetworkRequest request(QUrl(servers.address("api") + QStringLiteral("/api/upload-url")));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    const Json body = {{"additionalData", {{"name", name.toStdString()}, {"folderName", "BENCH"}, {"contentType", "application/pdf"}, {"operation", "putObject"}}},
-                       {"service", "com.amazon.aws.s3"}};
-    std::unique_ptr<QNetworkReply> reply(http.post(request, QByteArray::fromStdString(body.dump())));
-    while (!reply->isFinished())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    const auto answer = Json::parse(reply->readAll().toStdString(), nullptr, false);
-    return answer.is_object() && answer.contains("url") ? QByteArray::fromStdString(answer["url"].get<std::string>()) : QByteArray();
 }
 
 QString sparseFile(const QString &folder, const QString &name, qint64 size)
@@ -138,8 +123,8 @@ int main(int argc, char *argv[])
         };
         constexpr int rounds = 5;
         for (int round = 0; round < rounds; ++round) {
-            const auto mine = presignedAddress(servers, token, QStringLiteral("S1/01.r%1.stavo.pdf").arg(round));
-            const auto theirs = presignedAddress(servers, token, QStringLiteral("S1/01.r%1.curl.pdf").arg(round));
+            const auto mine = presignedAddress(servers, token, QStringLiteral("BENCH"), QStringLiteral("S1/01.r%1.stavo.pdf").arg(round));
+            const auto theirs = presignedAddress(servers, token, QStringLiteral("BENCH"), QStringLiteral("S1/01.r%1.curl.pdf").arg(round));
             if (round % 2 == 0) {
                 timeOurs(mine);
                 timeCurl(theirs);
@@ -161,7 +146,7 @@ int main(int argc, char *argv[])
     {
         const qint64 size = 5'000'000'000;
         const auto path = sparseFile(folder.path(), QStringLiteral("5g.pdf"), size);
-        const auto address = presignedAddress(servers, token, QStringLiteral("S1/01.big.pdf"));
+        const auto address = presignedAddress(servers, token, QStringLiteral("BENCH"), QStringLiteral("S1/01.big.pdf"));
         resetPeakMemory();
         const auto before = statusKilobytes("VmRSS:");
         qint64 last = 0;

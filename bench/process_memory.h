@@ -2,10 +2,10 @@
 
 #include <QFile>
 
-// A field of /proc/self/status in kilobytes ("VmRSS:", "VmHWM:"); -1 when it cannot be read.
-inline qint64 statusKilobytes(const char *field)
+// A field of /proc/<process>/status in kilobytes ("VmRSS:", "VmHWM:"); -1 when it cannot be read.
+inline qint64 statusKilobytes(const char *field, const QString &process = QStringLiteral("self"))
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    QFile status(QStringLiteral("/proc/%1/status").arg(process));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const auto &line : status.readAll().split('\n'))

@@ -151,6 +151,21 @@ QString I18n::sessionPageTimerNoRoom() const { return text("sessionPage__timerNo
 QString I18n::sessionPageOfflineProgramme(const QString &time) const { return text("sessionPage__offlineProgramme").arg(time); }
 QString I18n::sessionPageDownloadAll() const { return text("sessionPage__downloadAll"); }
 QString I18n::sessionPageFilesReady(int ready, int total) const { return text("sessionPage__filesReady").arg(ready).arg(total); }
+QString I18n::hallStatusReady() const { return text("hallStatus__ready"); }
+QString I18n::hallStatusWorking() const { return text("hallStatus__working"); }
+QString I18n::hallStatusNeedsAttention() const { return text("hallStatus__needsAttention"); }
+QString I18n::hallStatusLinks(const QString &main, const QString &timer) const { return text("hallStatus__links").arg(main, timer); }
+QString I18n::hallStatusConnected() const { return text("hallStatus__connected"); }
+QString I18n::hallStatusNotConnected() const { return text("hallStatus__notConnected"); }
+QString I18n::hallStatusProgrammeLoaded(const QString &time) const { return text("hallStatus__programmeLoaded").arg(time); }
+QString I18n::hallStatusProgrammeNotLoaded() const { return text("hallStatus__programmeNotLoaded"); }
+QString I18n::hallStatusFirstMissing(const QString &name) const { return text("hallStatus__firstMissing").arg(name); }
+QString I18n::hallStatusFreeDisk(const QString &size) const { return text("hallStatus__freeDisk").arg(size); }
+QString I18n::hallStatusDiskShort(const QString &size) const { return text("hallStatus__diskShort").arg(size); }
+QString I18n::sessionPageThisComputerIsTheHall() const { return text("sessionPage__thisComputerIsTheHall"); }
+QString I18n::sessionPageHallNone() const { return text("sessionPage__hallNone"); }
+QString I18n::sessionPageFollowProgramme() const { return text("sessionPage__followProgramme"); }
+QString I18n::sessionPageHallFirstDay(const QString &date) const { return text("sessionPage__hallFirstDay").arg(date); }
 QString I18n::socketStatusHeaderConnected(const QString &eventCode, const QString &server, const QString &engine, const QString &folder, const QString &device) const { return text("socketStatusHeader__connected").arg(eventCode, server, engine, folder, device); }
 QString I18n::socketStatusHeaderNotConnected(const QString &server) const { return text("socketStatusHeader__notConnected").arg(server); }
 QString I18n::speakerPageConfirmRemoval() const { return text("speakerPage__confirmRemoval"); }

@@ -59,6 +59,21 @@ public:
     QString sessionPageOfflineProgramme(const QString &time) const;
     QString sessionPageDownloadAll() const;
     QString sessionPageFilesReady(int ready, int total) const;
+    QString hallStatusReady() const;
+    QString hallStatusWorking() const;
+    QString hallStatusNeedsAttention() const;
+    QString hallStatusLinks(const QString &main, const QString &timer) const;
+    QString hallStatusConnected() const;
+    QString hallStatusNotConnected() const;
+    QString hallStatusProgrammeLoaded(const QString &time) const;
+    QString hallStatusProgrammeNotLoaded() const;
+    QString hallStatusFirstMissing(const QString &name) const;
+    QString hallStatusFreeDisk(const QString &size) const;
+    QString hallStatusDiskShort(const QString &size) const;
+    QString sessionPageThisComputerIsTheHall() const;
+    QString sessionPageHallNone() const;
+    QString sessionPageFollowProgramme() const;
+    QString sessionPageHallFirstDay(const QString &date) const;
     QString socketStatusHeaderConnected(const QString &eventCode, const QString &server, const QString &engine,
                                         const QString &folder, const QString &device) const;
     QString socketStatusHeaderNotConnected(const QString &server) const;

@@ -207,5 +207,65 @@
         <source>%1 of %2 files ready</source>
         <translation>%1 of %2 files ready</translation>
     </message>
+    <message id="hallStatus__ready">
+        <source>Ready</source>
+        <translation>Ready</translation>
+    </message>
+    <message id="hallStatus__working">
+        <source>Working</source>
+        <translation>Working</translation>
+    </message>
+    <message id="hallStatus__needsAttention">
+        <source>Needs attention</source>
+        <translation>Needs attention</translation>
+    </message>
+    <message id="hallStatus__links">
+        <source>Main link %1, timer link %2</source>
+        <translation>Main link %1, timer link %2</translation>
+    </message>
+    <message id="hallStatus__connected">
+        <source>connected</source>
+        <translation>connected</translation>
+    </message>
+    <message id="hallStatus__notConnected">
+        <source>not connected</source>
+        <translation>not connected</translation>
+    </message>
+    <message id="hallStatus__programmeLoaded">
+        <source>Programme loaded at %1</source>
+        <translation>Programme loaded at %1</translation>
+    </message>
+    <message id="hallStatus__programmeNotLoaded">
+        <source>Programme not loaded yet</source>
+        <translation>Programme not loaded yet</translation>
+    </message>
+    <message id="hallStatus__firstMissing">
+        <source>first missing: %1</source>
+        <translation>first missing: %1</translation>
+    </message>
+    <message id="hallStatus__freeDisk">
+        <source>Free disk %1</source>
+        <translation>Free disk %1</translation>
+    </message>
+    <message id="hallStatus__diskShort">
+        <source>Disk full: %1 more needed</source>
+        <translation>Disk full: %1 more needed</translation>
+    </message>
+    <message id="sessionPage__thisComputerIsTheHall">
+        <source>This computer is the hall:</source>
+        <translation>This computer is the hall:</translation>
+    </message>
+    <message id="sessionPage__hallNone">
+        <source>none</source>
+        <translation>none</translation>
+    </message>
+    <message id="sessionPage__followProgramme">
+        <source>Follow the programme</source>
+        <translation>Follow the programme</translation>
+    </message>
+    <message id="sessionPage__hallFirstDay">
+        <source>Today is not a day of the event: showing its first day, %1</source>
+        <translation>Today is not a day of the event: showing its first day, %1</translation>
+    </message>
 </context>
 </TS>

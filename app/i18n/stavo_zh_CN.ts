@@ -91,5 +91,65 @@
         <source>%1 of %2 files ready</source>
         <translation>%2 个文件中 %1 个已就绪</translation>
     </message>
+    <message id="hallStatus__ready">
+        <source>Ready</source>
+        <translation>就绪</translation>
+    </message>
+    <message id="hallStatus__working">
+        <source>Working</source>
+        <translation>准备中</translation>
+    </message>
+    <message id="hallStatus__needsAttention">
+        <source>Needs attention</source>
+        <translation>需要处理</translation>
+    </message>
+    <message id="hallStatus__links">
+        <source>Main link %1, timer link %2</source>
+        <translation>主连接%1，计时器连接%2</translation>
+    </message>
+    <message id="hallStatus__connected">
+        <source>connected</source>
+        <translation>已连接</translation>
+    </message>
+    <message id="hallStatus__notConnected">
+        <source>not connected</source>
+        <translation>未连接</translation>
+    </message>
+    <message id="hallStatus__programmeLoaded">
+        <source>Programme loaded at %1</source>
+        <translation>日程已于 %1 载入</translation>
+    </message>
+    <message id="hallStatus__programmeNotLoaded">
+        <source>Programme not loaded yet</source>
+        <translation>日程尚未载入</translation>
+    </message>
+    <message id="hallStatus__firstMissing">
+        <source>first missing: %1</source>
+        <translation>首个缺少：%1</translation>
+    </message>
+    <message id="hallStatus__freeDisk">
+        <source>Free disk %1</source>
+        <translation>可用磁盘空间 %1</translation>
+    </message>
+    <message id="hallStatus__diskShort">
+        <source>Disk full: %1 more needed</source>
+        <translation>磁盘已满：还需 %1</translation>
+    </message>
+    <message id="sessionPage__thisComputerIsTheHall">
+        <source>This computer is the hall:</source>
+        <translation>本机所在会场：</translation>
+    </message>
+    <message id="sessionPage__hallNone">
+        <source>none</source>
+        <translation>无</translation>
+    </message>
+    <message id="sessionPage__followProgramme">
+        <source>Follow the programme</source>
+        <translation>跟随日程</translation>
+    </message>
+    <message id="sessionPage__hallFirstDay">
+        <source>Today is not a day of the event: showing its first day, %1</source>
+        <translation>今天不是会议日：显示第一天 %1</translation>
+    </message>
 </context>
 </TS>

@@ -91,5 +91,65 @@
         <source>%1 of %2 files ready</source>
         <translation>%2 個檔案中 %1 個已就緒</translation>
     </message>
+    <message id="hallStatus__ready">
+        <source>Ready</source>
+        <translation>就緒</translation>
+    </message>
+    <message id="hallStatus__working">
+        <source>Working</source>
+        <translation>準備中</translation>
+    </message>
+    <message id="hallStatus__needsAttention">
+        <source>Needs attention</source>
+        <translation>需要處理</translation>
+    </message>
+    <message id="hallStatus__links">
+        <source>Main link %1, timer link %2</source>
+        <translation>主連線%1，計時器連線%2</translation>
+    </message>
+    <message id="hallStatus__connected">
+        <source>connected</source>
+        <translation>已連線</translation>
+    </message>
+    <message id="hallStatus__notConnected">
+        <source>not connected</source>
+        <translation>未連線</translation>
+    </message>
+    <message id="hallStatus__programmeLoaded">
+        <source>Programme loaded at %1</source>
+        <translation>議程已於 %1 載入</translation>
+    </message>
+    <message id="hallStatus__programmeNotLoaded">
+        <source>Programme not loaded yet</source>
+        <translation>議程尚未載入</translation>
+    </message>
+    <message id="hallStatus__firstMissing">
+        <source>first missing: %1</source>
+        <translation>首個缺少：%1</translation>
+    </message>
+    <message id="hallStatus__freeDisk">
+        <source>Free disk %1</source>
+        <translation>可用磁碟空間 %1</translation>
+    </message>
+    <message id="hallStatus__diskShort">
+        <source>Disk full: %1 more needed</source>
+        <translation>磁碟已滿：還需 %1</translation>
+    </message>
+    <message id="sessionPage__thisComputerIsTheHall">
+        <source>This computer is the hall:</source>
+        <translation>本機所在會場：</translation>
+    </message>
+    <message id="sessionPage__hallNone">
+        <source>none</source>
+        <translation>無</translation>
+    </message>
+    <message id="sessionPage__followProgramme">
+        <source>Follow the programme</source>
+        <translation>跟隨議程</translation>
+    </message>
+    <message id="sessionPage__hallFirstDay">
+        <source>Today is not a day of the event: showing its first day, %1</source>
+        <translation>今天不是會議日：顯示第一天 %1</translation>
+    </message>
 </context>
 </TS>

@@ -5,6 +5,7 @@
 //   {shortBody: true}    announces the whole length, sends half, and closes the connection cleanly
 //   {stall: true}        sends the headers and a first part, then nothing more
 //   {minioFormFails: true} fails (502) only when asked through the MinIO form (without the bucket)
+// With `times: N` beside it, a fault applies to the next N GETs only and then clears itself.
 
 import { createReadStream } from 'node:fs';
 
@@ -34,9 +35,11 @@ export class ObjectFaults {
     const fault = this.byKey.get(key);
     if (!fault)
       return false;
+    if (fault.minioFormFails && !viaMinioForm)
+      return false;
+    if (fault.times !== undefined && --fault.times <= 0)
+      this.byKey.delete(key);
     if (fault.minioFormFails) {
-      if (!viaMinioForm)
-        return false;
       res.status(502).type('application/xml').send('<Error><Code>BadGateway</Code></Error>');
       return true;
     }

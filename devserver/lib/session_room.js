@@ -9,6 +9,9 @@
 //         Speaker Ready Room does after an upload ("<prefix>:topic:update", payload [topic]);
 //         `store` also saves the note and files in the session's copy of the topic, so that a
 //         reload shows them. Answers {room, topic}.
+//     /session-update {eventShortCode, sessionCode, set}
+//         changes fields of a stored session (its times, say), as the organisers do during the day.
+//         Answers {session}.
 //     /sockets/rooms
 //         the rooms of every socket server with their member count, the sockets' own rooms left
 //         out: {main: {"Hall A": 1}, timer: {...}}.
@@ -107,6 +110,14 @@ export function sessionRoomAdminRoutes(eventApi, sockets) {
     const socketEvent = `${mainPrefix}:topic:update`;
     sockets.main.io.to([room]).emit(socketEvent, { destinations: [room], payload: [updated], socketEvent, sources: ['devserver-admin'], tenantCode });
     res.json({ room, topic: updated });
+  });
+  admin.post('/session-update', (req, res) => {
+    const { eventShortCode, sessionCode, set } = req.body ?? {};
+    const session = eventApi.resources.sessions.find((s) => s.code === sessionCode && (!eventShortCode || s.eventShortCode === eventShortCode));
+    if (!session || typeof set !== 'object' || set === null)
+      return res.status(404).json({ message: 'Session not found' });
+    Object.assign(session, set);
+    res.json({ session });
   });
   admin.post('/sockets/rooms', (req, res) => {
     res.json(Object.fromEntries(Object.entries(sockets).map(([name, server]) => [name, roomsOf(server)])));

@@ -79,6 +79,10 @@ describe('download faults, request log, synthetic objects', () => {
     assert.equal((await rawGet(minioForm())).status, 502);
     assert.equal((await rawGet(file.fullpath)).status, 200);
 
+    // A fault for a number of requests clears itself after them.
+    await admin('/objects/fault', { key, fault: { status: 503, times: 2 } });
+    assert.deepEqual([(await rawGet(file.fullpath)).status, (await rawGet(file.fullpath)).status, (await rawGet(file.fullpath)).status], [503, 503, 200]);
+
     await admin('/objects/clear-faults');
     assert.equal((await rawGet(minioForm())).status, 200);
   });

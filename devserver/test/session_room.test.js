@@ -52,4 +52,11 @@ describe('session room routes', () => {
     assert.equal(session.populateTopics[0].note, 'changed');
     assert.equal((await post(servers, 'topic-update', { sessionCode: 'NOPE', topicId: 'x' })).status, 404);
   });
+
+  test('a session\'s fields change as the organisers change them', async () => {
+    const { status } = await post(servers, 'session-update', { eventShortCode: 'DEMO2026', sessionCode: 'DEMO2026-S02', set: { startTime: '07:05' } });
+    assert.equal(status, 200);
+    assert.equal(servers.eventApi.resources.sessions.find((s) => s.code === 'DEMO2026-S02').startTime, '07:05');
+    assert.equal((await post(servers, 'session-update', { sessionCode: 'NOPE', set: {} })).status, 404);
+  });
 });

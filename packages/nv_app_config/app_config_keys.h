@@ -23,6 +23,11 @@ inline const QString openHintsCache = QStringLiteral("openHintsCache");
 // of the publisher's certificate its signature must chain to.
 inline const QString installerUrl = QStringLiteral("installerUrl");
 inline const QString installerPublisherSha256 = QStringLiteral("installerPublisherSha256");
+// The venue this computer stands in, per event: an object from event identifier to venue
+// identifier. Absent for the Speaker Ready Room and for operators who move between halls.
+inline const QString hallVenues = QStringLiteral("hallVenues");
+// Whether the session room shows the running session by itself when left alone.
+inline const QString followProgramme = QStringLiteral("followProgramme");
 inline const QString oauthScopes = QStringLiteral("OAUTH_SCOPES");
 // The desktop values; every pair of it is also copied to the top level at start.
 inline const QString windows = QStringLiteral("windows");

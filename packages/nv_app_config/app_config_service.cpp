@@ -211,3 +211,35 @@ QCoro::Task<> AppConfigService::setOpenHintsCache(bool on)
 {
     return write(AppConfigKeys::openHintsCache, Json(on));
 }
+
+std::optional<QString> AppConfigService::hallVenueId(const QString &eventId) const
+{
+    const auto halls = read(AppConfigKeys::hallVenues);
+    const auto it = halls.is_object() ? halls.find(eventId.toStdString()) : halls.end();
+    if (it == halls.end() || !it->is_string())
+        return std::nullopt;
+    return QString::fromStdString(it->get<std::string>());
+}
+
+QCoro::Task<> AppConfigService::setHallVenueId(QString eventId, std::optional<QString> venueId)
+{
+    auto halls = read(AppConfigKeys::hallVenues);
+    if (!halls.is_object())
+        halls = Json::object();
+    if (venueId)
+        halls[eventId.toStdString()] = venueId->toStdString();
+    else
+        halls.erase(eventId.toStdString());
+    co_await write(AppConfigKeys::hallVenues, std::move(halls));
+}
+
+bool AppConfigService::followProgramme() const
+{
+    const auto value = read(AppConfigKeys::followProgramme);
+    return value.is_boolean() && value.get<bool>();
+}
+
+QCoro::Task<> AppConfigService::setFollowProgramme(bool on)
+{
+    return write(AppConfigKeys::followProgramme, Json(on));
+}

@@ -73,6 +73,12 @@ public:
     // The settings page's one switch; false when absent.
     bool openHintsCache() const;
     QCoro::Task<> setOpenHintsCache(bool on);
+    // The venue identifier of the hall this computer stands in, for the event; nothing when it
+    // stands in none.
+    std::optional<QString> hallVenueId(const QString &eventId) const;
+    QCoro::Task<> setHallVenueId(QString eventId, std::optional<QString> venueId);
+    bool followProgramme() const;
+    QCoro::Task<> setFollowProgramme(bool on);
     QString installerUrl() const { return readText(AppConfigKeys::installerUrl); }
     QString installerPublisherSha256() const { return readText(AppConfigKeys::installerPublisherSha256); }
 

@@ -141,6 +141,23 @@ private Q_SLOTS:
         QVERIFY(db->findFirst(AppConfigDocstore::storeName, Filter::equals(QStringLiteral("key"), "eventID"))->second["value"].is_null());
     }
 
+    void hallSetupIsKeptPerEvent()
+    {
+        auto first = start(QString::fromUtf8(asset));
+        QCOMPARE(first->hallVenueId(QStringLiteral("EV1")), std::nullopt);
+        QVERIFY(!first->followProgramme());
+        runTask(first->setHallVenueId(QStringLiteral("EV1"), QStringLiteral("hall-a")));
+        runTask(first->setHallVenueId(QStringLiteral("EV2"), QStringLiteral("hall-b")));
+        runTask(first->setHallVenueId(QStringLiteral("EV2"), std::nullopt));
+        runTask(first->setFollowProgramme(true));
+
+        Locator::instance().reset();
+        auto second = start(QString::fromUtf8(asset));
+        QCOMPARE(second->hallVenueId(QStringLiteral("EV1")), QStringLiteral("hall-a"));
+        QCOMPARE(second->hallVenueId(QStringLiteral("EV2")), std::nullopt);
+        QVERIFY(second->followProgramme());
+    }
+
     void remoteConfigurationAndProviders()
     {
         HttpTestServer server;

@@ -1,5 +1,6 @@
 // Downloads of presentation files against the development servers: real HTTP, real files.
 
+#include "core/hall/hall_downloads.h"
 #include "core/models/download_status_event_bus.h"
 #include "core/models/session.h"
 #include "core/models/stavo.h"
@@ -22,6 +23,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <iostream>
@@ -140,6 +142,27 @@ class TestDownloads : public QObject {
     }
 
     void clearRequestLog() { _servers->admin("requests", {{"clear", true}}); }
+
+    // Every active file of the event's second session, as a hall's plan for today.
+    QList<PlannedFile> todaysPlan(const QString &eventCode)
+    {
+        QList<PlannedFile> plan;
+        for (const auto &topic : sessionsOf(eventCode).at(1).activePopulateTopics())
+            for (const auto &file : topic->activeFiles())
+                plan.append({file, true});
+        return plan;
+    }
+
+    static HallDownloads::Options quickRetries(std::function<qint64(const QString &)> freeSpace = {})
+    {
+        return {2, {20ms, 200ms, 0.2}, std::move(freeSpace)};
+    }
+
+    int getsOf(const SessionFile &file)
+    {
+        const auto path = QUrl(*file.fullpath).path(QUrl::FullyEncoded);
+        return int(requestedPaths().count(path));
+    }
 
     static bool isFinal(const std::optional<DownloadStatus> &status)
     {
@@ -528,6 +551,86 @@ private Q_SLOTS:
         }
         QCOMPARE(registry.host.browser->opened.size(), 1);
         QCOMPARE(requestedPaths(), QStringList());
+    }
+
+    void aHallRetriesUntilEveryFileIsOnDiskAndCountsItsCopiesAfterARestart()
+    {
+        AppRegistry registry;
+        chooseEvent(QStringLiteral("DEMO2026"));
+        const auto helper = impatientHelper();
+        const auto plan = todaysPlan(QStringLiteral("DEMO2026"));
+        QVERIFY(plan.size() >= 2);
+        const auto flaky = plan.last().file;
+        _servers->admin("objects/fault", {{"key", keyOf(flaky)}, {"fault", {{"status", 503}, {"times", 2}}}});
+        clearRequestLog();
+
+        HallDownloads downloads(helper, locate<EventBus>(), quickRetries());
+        bool sawFailing = false;
+        connect(&downloads, &HallDownloads::changed, this, [&] { sawFailing = sawFailing || downloads.files().failing; });
+        downloads.setPlan(plan);
+        QTRY_COMPARE_WITH_TIMEOUT(downloads.files().ready, int(plan.size()), transferWaitMs);
+        QVERIFY(sawFailing);
+        QVERIFY(!downloads.files().failing);
+        QCOMPARE(downloads.files().firstMissing, QString());
+        QCOMPARE(getsOf(flaky), 3); // two refused, then the copy
+        for (auto planned : plan)
+            QCOMPARE(fileSha256(helper->getFileSavePath(planned.file)), storedSha256(planned.file));
+
+        // A restart in the middle of the day counts what is on disk and fetches nothing.
+        clearRequestLog();
+        HallDownloads afterRestart(helper, locate<EventBus>(), quickRetries());
+        afterRestart.setPlan(plan);
+        QCOMPARE(afterRestart.files().ready, int(plan.size()));
+        QTest::qWait(100);
+        QCOMPARE(requestedPaths(), QStringList());
+    }
+
+    void aHallTriesAFileAgainOnlyWhileItIsPlanned()
+    {
+        AppRegistry registry;
+        chooseEvent(QStringLiteral("DEMO2026"));
+        const auto helper = impatientHelper();
+        const auto plan = todaysPlan(QStringLiteral("DEMO2026"));
+        const auto broken = plan.first().file;
+        _servers->admin("objects/fault", {{"key", keyOf(broken)}, {"fault", {{"status", 503}}}});
+        clearRequestLog();
+
+        HallDownloads downloads(helper, locate<EventBus>(), quickRetries());
+        downloads.setPlan({plan.first()});
+        QTRY_VERIFY_WITH_TIMEOUT(getsOf(broken) >= 3, transferWaitMs);
+        QCOMPARE(downloads.files().ready, 0);
+        QCOMPARE(downloads.files().firstMissing, broken.name->section(QLatin1Char('/'), -1));
+        QVERIFY(downloads.files().failing);
+
+        // The file left the programme: no further attempt, however long the hall waits.
+        downloads.setPlan({});
+        QTest::qWait(300);
+        const auto tried = getsOf(broken);
+        QTest::qWait(600);
+        QCOMPARE(getsOf(broken), tried);
+        QCOMPARE(downloads.files().total, 0);
+    }
+
+    void aFullDiskIsReportedOnceWithTheSpaceNeeded()
+    {
+        AppRegistry registry;
+        chooseEvent(QStringLiteral("DEMO2026"));
+        const auto helper = impatientHelper();
+        const auto planned = todaysPlan(QStringLiteral("DEMO2026")).first();
+        const auto size = qint64(getBody(*planned.file.fullpath, transferWaitMs).size());
+        // The store announces the whole length and sends half: what a disk that fills up leaves.
+        _servers->admin("objects/fault", {{"key", keyOf(planned.file)}, {"fault", {{"shortBody", true}}}});
+        const qint64 free = 1000;
+        HallDownloads downloads(helper, locate<EventBus>(), quickRetries([free](const QString &) { return free; }));
+        QSignalSpy full(&downloads, &HallDownloads::diskFull);
+        downloads.setPlan({planned});
+        QTRY_VERIFY_WITH_TIMEOUT(getsOf(planned.file) >= 3, transferWaitMs);
+        QCOMPARE(full.count(), 1);
+        QCOMPARE(full[0][0].toLongLong(), size - free);
+        QCOMPARE(downloads.disk().needed, size);
+        QCOMPARE(downloads.disk().free, free);
+        auto file = planned.file;
+        QVERIFY(!QFile::exists(helper->getFileSavePath(file)));
     }
 
     void eventChangesRefreshTheRoot()

@@ -10,6 +10,7 @@
 #include "core/utilities/programme_store.h"
 #include "nv_docstore_client/docstore_client.h"
 #include "nv_event_bus/event_bus.h"
+#include "nv_network_client/network_api_service.h"
 #include "dev_servers_test.h"
 #include "held_session_repo.h"
 #include "session_room_fixture.h"
@@ -95,6 +96,48 @@ private Q_SLOTS:
         QCOMPARE(model->message()->status, MessageStatus::error);
         QVERIFY(model->dates().isEmpty());
         QVERIFY(!model->isLoading());
+    }
+
+    // A computer set up as Hall A's hall: each start goes to the hall's venue on its day, in its
+    // rooms on both links, with the day's files on disk; a restart fetches nothing again.
+    void aHallComesBackToItsVenueOnItsDay_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("the event's first morning") << QDateTime(QDate(2026, 5, 4), QTime(7, 30)) << QString();
+        QTest::newRow("after the event") << QDateTime(QDate(2026, 12, 17), QTime(10, 0))
+                                         << QStringLiteral("Today is not a day of the event: showing its first day, 2026-05-04");
+    }
+    void aHallComesBackToItsVenueOnItsDay()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(QString, note);
+        SessionRoom room(*_servers, QStringLiteral("DEMO2026"));
+        runTask(locate<AppConfigService>()->setHallVenueId(QStringLiteral("DEMO2026"), QStringLiteral("v1")));
+        auto services = servicesWith(std::make_shared<RepoService<Session, SessionQuery>>(locate<NetworkApiService<Session, SessionQuery>>()));
+        services.clock = [now] { return now; };
+        const auto hall = QStringLiteral("Hall A");
+        for (const auto start : {QStringLiteral("first start"), QStringLiteral("after a restart")}) {
+            _servers->admin("requests", {{"clear", true}});
+            const auto model = std::make_shared<SessionPageViewMdl>(services);
+            runTask(model->init(), 20000);
+            QCOMPARE(model->selectedDate()->date, std::optional(QStringLiteral("2026-05-04")));
+            QCOMPARE(model->selectedVenue()->venue, std::optional(hall));
+            QCOMPARE(model->message() ? *model->message()->text : QString(), note);
+            QTRY_COMPARE_WITH_TIMEOUT(room.members("main", hall), 1, linkWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(room.members("timer", hall), 1, linkWaitMs);
+            const auto keeper = model->hall().keeper();
+            QVERIFY(keeper);
+            QTRY_COMPARE_WITH_TIMEOUT(keeper->status().verdict(), HallStatus::Verdict::Ready, linkWaitMs);
+            QVERIFY2(keeper->status().files().total > 0, qPrintable(start));
+            if (start == QStringLiteral("after a restart")) {
+                for (const auto &request : _servers->admin("requests").at("requests"))
+                    QVERIFY2(request.at("method") != "GET", request.dump().c_str());
+            }
+            model->leavePage();
+            QTRY_COMPARE_WITH_TIMEOUT(room.members("main", hall), 0, linkWaitMs);
+        }
+        runTask(locate<AppConfigService>()->setHallVenueId(QStringLiteral("DEMO2026"), std::nullopt));
     }
 
     void selectionsMoveTheRooms()

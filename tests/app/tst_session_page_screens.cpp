@@ -331,6 +331,32 @@ private Q_SLOTS:
         saveScreenshot(&page, QStringLiteral("session_page_long_file_name"));
     }
 
+    // A computer set up as Hall A's hall opens on the hall's sessions with its status strip; the
+    // date grid offers the two hall settings.
+    void theHallsStripAndSettings()
+    {
+        SessionRoom room(*_servers, QStringLiteral("DEMO2026"));
+        runTask(locate<AppConfigService>()->setHallVenueId(QStringLiteral("DEMO2026"), QStringLiteral("v1")));
+        {
+            SessionPage page;
+            page.resize(1300, 700);
+            page.show();
+            QTRY_VERIFY_WITH_TIMEOUT(!page.model().isLoading() && page.mainArea() && page.mainArea()->kind() == QStringLiteral("sessions"), waitMs);
+            QCOMPARE(page.model().selectedVenue()->venue, std::optional(QStringLiteral("Hall A")));
+            QTRY_VERIFY_WITH_TIMEOUT(named<QWidget>(&page, QStringLiteral("hallStatusStrip")), waitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(named<QWidget>(&page, QStringLiteral("hallStatusStrip"))->accessibleName().startsWith(QStringLiteral("Ready · ")), waitMs);
+            saveScreenshot(&page, QStringLiteral("session_page_hall_ready"));
+
+            runTask(page.model().resetSelectedDate());
+            QTRY_VERIFY_WITH_TIMEOUT(page.mainArea()->kind() == QStringLiteral("dates"), waitMs);
+            auto *venue = named<QComboBox>(&page, QStringLiteral("hallVenue"));
+            QVERIFY(venue);
+            QCOMPARE(venue->currentText(), QStringLiteral("Hall A"));
+            saveScreenshot(&page, QStringLiteral("session_page_hall_settings"));
+        }
+        runTask(locate<AppConfigService>()->setHallVenueId(QStringLiteral("DEMO2026"), std::nullopt));
+    }
+
     void offlineNote()
     {
         SessionRoom room(*_servers, QStringLiteral("DEMO2026"));

@@ -194,6 +194,52 @@ private Q_SLOTS:
         QVERIFY(!programme->selectedTopic());
         QVERIFY(programme->selectedDate());
     }
+
+    // A quiet reload (a hall's every fifteen minutes): new times and new sessions appear, the
+    // choices stay, taken from the new programme; a chosen session that is gone is cleared.
+    void aReloadKeepsTheChoices()
+    {
+        AppRegistry registry;
+        const auto repo = std::make_shared<HeldSessionRepo>();
+        auto first = sessionAt(QStringLiteral("2026-05-04"), QStringLiteral("Hall A"));
+        first.id = QStringLiteral("s1");
+        auto topic = std::make_shared<PopulateTopic>();
+        topic->id = QStringLiteral("t1");
+        first.populateTopics << topic;
+        auto other = sessionAt(QStringLiteral("2026-05-05"), QStringLiteral("Hall B"));
+        other.id = QStringLiteral("s2");
+        repo->all = {first, other};
+        locate<Stavo>()->id = QStringLiteral("stavo");
+        locate<Stavo>()->eventShortCode = QStringLiteral("DEMO");
+        const auto programme = SessionRoom::programme(repo);
+        runTask(programme->load());
+        programme->chooseDate(*dateOf(programme->dates(), QStringLiteral("2026-05-04")));
+        programme->chooseVenue(venueNamed(programme->venues(), QStringLiteral("Hall A")));
+        programme->filter();
+        programme->chooseSession(programme->filteredSessions().first());
+        programme->chooseTopic(programme->selectedSession()->populateTopics.first());
+
+        // The organisers move the session and add one in the same hall.
+        auto moved = first;
+        moved.period.startTime = QStringLiteral("11:00");
+        moved.populateTopics = {std::make_shared<PopulateTopic>(*topic)};
+        auto added = sessionAt(QStringLiteral("2026-05-04"), QStringLiteral("Hall A"));
+        added.id = QStringLiteral("s3");
+        repo->all = {moved, other, added};
+        runTask(programme->reloadKeepingChoices());
+        QCOMPARE(programme->selectedDate()->date, std::optional(QStringLiteral("2026-05-04")));
+        QCOMPARE(programme->selectedVenue()->venue, std::optional(QStringLiteral("Hall A")));
+        QCOMPARE(programme->filteredSessions().size(), 2);
+        QCOMPARE(programme->selectedSession()->period.startTime, std::optional(QStringLiteral("11:00")));
+        QCOMPARE(programme->selectedTopic()->id, std::optional(QStringLiteral("t1")));
+        QCOMPARE(programme->selectedTopic(), programme->selectedSession()->populateTopics.first());
+
+        repo->all = {other, added};
+        runTask(programme->reloadKeepingChoices());
+        QVERIFY(!programme->selectedSession());
+        QVERIFY(!programme->selectedTopic());
+        QCOMPARE(programme->filteredSessions().size(), 1);
+    }
 };
 
 QTEST_MAIN(TestSessionProgramme)

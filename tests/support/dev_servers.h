@@ -41,6 +41,9 @@ public:
     }
     ~DevServers() { stop(); }
 
+    // The servers' process (0 when another program started them).
+    qint64 processId() const { return _process.processId(); }
+
     // Starts the servers (again) with the same options; ready() tells whether they run.
     void start()
     {

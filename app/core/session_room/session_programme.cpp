@@ -38,6 +38,27 @@ QCoro::Task<> SessionProgramme::load()
     _filteredSessions = _sessions;
 }
 
+QCoro::Task<> SessionProgramme::reloadKeepingChoices()
+{
+    auto self = shared_from_this();
+    const auto session = _selectedSession ? _selectedSession->id : std::nullopt;
+    const auto topic = _selectedTopic ? _selectedTopic->id : std::nullopt;
+    co_await load();
+    if (_selectedDate)
+        _venues = SessionGrouping::_getUniqueVenuesByDate(_sessions, _selectedDate);
+    filter();
+    const auto fresh = std::find_if(_sessions.cbegin(), _sessions.cend(), [&](const Session &s) { return session && s.id == session; });
+    if (fresh == _sessions.cend()) {
+        clearSession();
+        co_return;
+    }
+    _selectedSession = *fresh;
+    _selectedTopic.reset();
+    for (const auto &candidate : fresh->populateTopics)
+        if (topic && candidate->id == topic)
+            _selectedTopic = candidate;
+}
+
 QCoro::Task<> SessionProgramme::_fetch()
 {
     auto self = shared_from_this();

@@ -48,6 +48,9 @@ public:
     // be reached; sorts them by date and shows them all. Fails without an event ("Stavo Invalid"),
     // or when the API fails and nothing is stored.
     QCoro::Task<> load();
+    // Loads again and keeps the choices: the date and venue as they are, the session and topic
+    // taken by identifier from the new programme (cleared when they are gone).
+    QCoro::Task<> reloadKeepingChoices();
     // One session as the event API has it now.
     QCoro::Task<Session> fetchSession(QString id);
 

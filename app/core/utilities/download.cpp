@@ -21,8 +21,15 @@ Download::Download(std::shared_ptr<EventBus> bus, SessionFile file, QString tag,
 QCoro::Task<> Download::init()
 {
     auto self = shared_from_this();
+    if (_readStatus())
+        co_await respond();
+}
+
+bool Download::_readStatus()
+{
     try {
         _status = checkFileStatus(_file);
+        return true;
     } catch (...) {
         // The name cannot be a path here: nothing is fetched, and the views show a failure.
         qCWarning(lcDownload).noquote() << QStringLiteral("tag: %1 ").arg(_tag) + exceptionText(std::current_exception());
@@ -30,23 +37,29 @@ QCoro::Task<> Download::init()
         _status = FileStatus::notDownload;
         _message = QStringLiteral("Download Failed: ") + _tag;
         fireStatus();
-        co_return;
+        return false;
     }
-    co_await respond();
+}
+
+bool Download::_reportedOnDisk()
+{
+    registerOnBus();
+    if (_status == FileStatus::downloaded) {
+        _progress = 100;
+        fireStatus();
+        return true;
+    }
+    // Not downloaded, or being fetched by another request: this one joins that transfer.
+    _message.reset();
+    return false;
 }
 
 QCoro::Task<> Download::respond()
 {
     auto self = shared_from_this();
-    registerOnBus();
-    if (_status == FileStatus::downloaded) {
-        _progress = 100;
-        fireStatus();
-        co_return;
-    }
-    // Not downloaded, or being fetched by another request: this one joins that transfer.
-    _message.reset();
-    unawaited(downloadTopicFiles(_file), lcDownload);
+    if (!_reportedOnDisk())
+        unawaited(downloadTopicFiles(_file), lcDownload);
+    co_return;
 }
 
 void Download::registerOnBus()
@@ -54,7 +67,22 @@ void Download::registerOnBus()
     _helper->statuses().answerQuestionsOn(_bus);
 }
 
+QCoro::Task<bool> Download::untilOnDisk()
+{
+    auto self = shared_from_this();
+    if (!_readStatus())
+        co_return false;
+    if (_reportedOnDisk())
+        co_return true;
+    co_return co_await fetchAndReport(_file);
+}
+
 QCoro::Task<> Download::downloadTopicFiles(SessionFile file)
+{
+    co_await fetchAndReport(std::move(file));
+}
+
+QCoro::Task<bool> Download::fetchAndReport(SessionFile file)
 {
     auto self = shared_from_this();
     qCDebug(lcDownload).noquote() << QStringLiteral("tag: ") + _tag + QStringLiteral(" start download");
@@ -87,6 +115,7 @@ QCoro::Task<> Download::downloadTopicFiles(SessionFile file)
         _message = QStringLiteral("Download Failed: ") + _tag;
     }
     fireStatus();
+    co_return finished;
 }
 
 void Download::fireStatus()

@@ -28,9 +28,13 @@ public:
     QCoro::Task<> init();
     // A missing copy is fetched (started, not awaited); a finished one is reported as such.
     QCoro::Task<> respond();
+    // Like init(), but waits for the transfer: true once the copy is on disk.
+    QCoro::Task<bool> untilOnDisk();
     // From now on the helper's table answers questions about this tag on the bus.
     void registerOnBus();
     QCoro::Task<> downloadTopicFiles(SessionFile file);
+    // Fetches (or joins the transfer of) the file and reports the outcome; true when it is on disk.
+    QCoro::Task<bool> fetchAndReport(SessionFile file);
     // Records the current status in the helper's table, which sends it as a reply.
     void fireStatus();
     FileStatus checkFileStatus(SessionFile &file);
@@ -49,6 +53,11 @@ public:
     const QList<int> &checkpoints() const { return _checkpoints; }
 
 private:
+    // Reads the copy's status; a name that cannot be a path is reported as failed (false).
+    bool _readStatus();
+    // Reports a finished copy (true); otherwise clears the message for the transfer to come.
+    bool _reportedOnDisk();
+
     std::shared_ptr<EventBus> _bus;
     SessionFile _file;
     QString _tag;

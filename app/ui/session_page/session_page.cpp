@@ -5,6 +5,7 @@
 #include "session_page_sidebar_factory.h"
 #include "ui/message_box/message_box.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 
@@ -19,6 +20,8 @@ SessionPage::SessionPage(QWidget *parent, std::shared_ptr<SessionPageViewMdl> mo
 {
     setObjectName(QStringLiteral("sessionPage"));
     _row->setContentsMargins(0, 0, 0, 0);
+    // A hall that follows the programme waits while someone uses the room.
+    qApp->installEventFilter(this);
     _messageBox->hide();
 }
 
@@ -30,6 +33,22 @@ SessionPageSidebarFactory *SessionPage::sidebar() const
 SessionPageFactory *SessionPage::mainArea() const
 {
     return _main;
+}
+
+bool SessionPage::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+        if (auto *widget = qobject_cast<QWidget *>(watched); widget && (widget == this || isAncestorOf(widget)))
+            model().operatorActed();
+        break;
+    default:
+        break;
+    }
+    return BaseView::eventFilter(watched, event);
 }
 
 SessionPage::~SessionPage()
@@ -56,7 +75,9 @@ QStringList SessionPage::_mainKey(const SessionPageViewMdl &model)
             QString::number(quintptr(model.selectedTopic().get())),
             model.isLoading() ? QString::number(model.countdown()) : QString(),
             model.offlineSince() ? model.offlineSince()->toString(Qt::ISODateWithMs) : QString(),
-            model.isTimerConnected() ? QStringLiteral("timer") : QStringLiteral("no timer")};
+            model.isTimerConnected() ? QStringLiteral("timer") : QStringLiteral("no timer"),
+            model.hall().venueId().value_or(QStringLiteral("no hall")) + (model.hall().keeper() ? QStringLiteral("+") : QString()),
+            model.hall().followProgramme() ? QStringLiteral("follow") : QString()};
 }
 
 void SessionPage::render()

@@ -3,6 +3,8 @@
 #include "core/utilities/session_downloads.h"
 #include "i18n/i18n.h"
 #include "nv_async/unawaited.h"
+#include "hall_setup_bar.h"
+#include "hall_status_strip.h"
 #include "session_page_date_display.h"
 #include "session_page_session_detail.h"
 #include "session_page_session_list.h"
@@ -25,6 +27,8 @@ SessionPageFactory::SessionPageFactory(const std::shared_ptr<SessionPageViewMdl>
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    if (const auto keeper = model->hall().keeper())
+        layout->addWidget(new HallStatusStrip(&keeper->status(), this));
     if (const auto since = model->offlineSince()) {
         auto *offline = new QLabel(I18n::of().sessionPageOfflineProgramme(QLocale().toString(*since, QLocale::ShortFormat)), this);
         offline->setObjectName(QStringLiteral("offlineNote"));
@@ -59,8 +63,25 @@ SessionPageFactory::SessionPageFactory(const std::shared_ptr<SessionPageViewMdl>
     } else {
         _kind = QStringLiteral("dates");
         content = new SessionPageDateDisplay(model, this);
+        if (!model->isLoading())
+            layout->addWidget(_hallSetup(model));
     }
     layout->addWidget(content, 1);
+}
+
+QWidget *SessionPageFactory::_hallSetup(const std::shared_ptr<SessionPageViewMdl> &model)
+{
+    auto *bar = new HallSetupBar(model->allVenues(), model->hall().venueId(), model->hall().followProgramme(), this);
+    std::weak_ptr<SessionPageViewMdl> weak = model;
+    connect(bar, &HallSetupBar::hallChosen, this, [weak](std::optional<QString> venueId) {
+        if (const auto m = weak.lock())
+            unawaited(m->chooseHall(std::move(venueId)), lcSessionPageFactory);
+    });
+    connect(bar, &HallSetupBar::followProgrammeChanged, this, [weak](bool on) {
+        if (const auto m = weak.lock())
+            unawaited(m->setFollowProgramme(on), lcSessionPageFactory);
+    });
+    return bar;
 }
 
 QWidget *SessionPageFactory::_sessionList(const std::shared_ptr<SessionPageViewMdl> &model)

@@ -19,6 +19,8 @@ public:
 
 private:
     QWidget *_sessionList(const std::shared_ptr<SessionPageViewMdl> &model);
+    // The two hall settings, under the date grid.
+    QWidget *_hallSetup(const std::shared_ptr<SessionPageViewMdl> &model);
 
     QString _kind;
 };

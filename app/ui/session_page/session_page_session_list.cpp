@@ -2,6 +2,7 @@
 
 #include "clickable_frame.h"
 #include "core/models/session.h"
+#include "core/models/session_times.h"
 #include "i18n/i18n.h"
 #include "nv_async/unawaited.h"
 #include "session_page_scroll_area.h"
@@ -28,12 +29,8 @@ namespace {
 
 qint64 startOf(const Session &session)
 {
-    const auto text = session.date.date.value_or(QString()) + QLatin1Char(' ') + session.period.startTime.value_or(QString());
-    for (const auto *format : {"yyyy-MM-dd H:mm", "yyyy-MM-dd H:mm:ss"}) {
-        const auto parsed = QDateTime::fromString(text, QString::fromLatin1(format));
-        if (parsed.isValid())
-            return parsed.toMSecsSinceEpoch();
-    }
+    if (const auto start = SessionTimes::start(session))
+        return start->toMSecsSinceEpoch();
     return QDateTime(QDate(1997, 7, 1), QTime(0, 0)).toMSecsSinceEpoch();
 }
 

@@ -49,8 +49,9 @@ SessionPageViewMdl::SessionPageViewMdl(Services services)
     connect(_links.get(), &SessionRoomLinks::timerDisconnected, this, &SessionPageViewMdl::notifyListeners);
     connect(_membership.get(), &RoomMembership::mainLinkConnected, this, &SessionPageViewMdl::_catchUpAfterReconnection);
     connect(_topicUpdates.get(), &TopicUpdates::changed, this, &SessionPageViewMdl::notifyListeners);
-    connect(_topicUpdates.get(), &TopicUpdates::failed, this, &SessionPageViewMdl::_showFailure);
-    connect(_timer.get(), &TimerControl::refused, this, &SessionPageViewMdl::_showFailure);
+    connect(_topicUpdates.get(), &TopicUpdates::failed, this, &SessionPageViewMdl::_showError);
+    connect(_timer.get(), &TimerControl::refused, this, &SessionPageViewMdl::_showError);
+    _hall = _makeHall();
     _countdownTimer.setInterval(1000);
     connect(&_countdownTimer, &QTimer::timeout, this, [this] {
         --_countdown;
@@ -98,7 +99,7 @@ QCoro::Task<> SessionPageViewMdl::init()
         const auto model = weak.lock();
         // The same failure again (each display of the chat may meet it) is already shown.
         if (model && !(model->_message && model->_message->text == text))
-            model->_showFailure(text);
+            model->_showError(text);
     });
     notifyListeners();
     try {
@@ -121,6 +122,8 @@ QCoro::Task<> SessionPageViewMdl::init()
         const auto helper = _services.downloadFileHelper;
         co_await helper->removeAllDownloadingFiles();
         _chat->setChatRooms(programme->allVenues());
+        const auto hall = _hall.get();
+        co_await hall->start();
     } catch (...) {
         const auto text = exceptionText(std::current_exception());
         qCWarning(lcSessionInit).noquote() << text;
@@ -269,6 +272,13 @@ QCoro::Task<> SessionPageViewMdl::resetSelectedDate()
     co_return;
 }
 
+QCoro::Task<> SessionPageViewMdl::_showVenueOnDate(SessionDate date, SessionVenue venue)
+{
+    auto self = selfAs<SessionPageViewMdl>();
+    co_await selectDate(std::move(date));
+    co_await selectVenue(std::move(venue));
+}
+
 // ---- rooms ---------------------------------------------------------------------------------------
 
 QCoro::Task<> SessionPageViewMdl::joinRoom(QString name)
@@ -339,16 +349,35 @@ bool SessionPageViewMdl::openSessionFolder(const Session &session)
 
 void SessionPageViewMdl::_setErrorMessage(const QString &text)
 {
+    _setMessage(text, MessageStatus::error);
+}
+
+void SessionPageViewMdl::_setMessage(const QString &text, MessageStatus status)
+{
     std::weak_ptr<SessionPageViewMdl> weak = selfAs<SessionPageViewMdl>();
-    _message = std::make_shared<MessageSingleAction>(text, MessageStatus::error, messageDuration, [weak] {
+    _message = std::make_shared<MessageSingleAction>(text, status, messageDuration, [weak] {
         if (const auto model = weak.lock())
             model->_clearMessage();
     });
 }
 
-void SessionPageViewMdl::_showFailure(const QString &text)
+std::unique_ptr<SessionRoomHall> SessionPageViewMdl::_makeHall()
 {
-    _setErrorMessage(text);
+    SessionRoomHall::Parts parts{_services.config, _services.downloadFileHelper, _services.eventBus, _programme, _topicUpdates, _links,
+                                 _services.mainLink, _services.clock};
+    SessionRoomHall::Room room{
+        .showVenueOnDate = [this](SessionDate date, SessionVenue venue) { return _showVenueOnDate(std::move(date), std::move(venue)); },
+        .showSession = [this](Session session) { return selectSession(std::move(session)); },
+    };
+    auto hall = std::make_unique<SessionRoomHall>(std::move(parts), std::move(room));
+    connect(hall.get(), &SessionRoomHall::changed, this, &SessionPageViewMdl::notifyListeners);
+    connect(hall.get(), &SessionRoomHall::note, this, [this](const QString &text) { _showMessage(text, MessageStatus::tips); });
+    return hall;
+}
+
+void SessionPageViewMdl::_showMessage(const QString &text, MessageStatus status)
+{
+    _setMessage(text, status);
     notifyListeners();
 }
 

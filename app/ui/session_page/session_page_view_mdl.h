@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base_and_locator/base_view_mdl.h"
+#include "core/hall/session_room_hall.h"
 #include "core/models/chat.h"
 #include "core/models/message.h"
 #include "core/models/queries.h"
@@ -29,6 +30,7 @@
 #include <optional>
 
 class AccessTokenSource;
+
 class AppConfigService;
 class BrowserPlugin;
 class PermissionPlugin;
@@ -46,6 +48,7 @@ struct Stavo;
 //   TimerControl      the timer commands to the venue's room
 //   SessionDownloads  the downloads of the sessions' files, and "Play"
 //   ChatRoomViewMdl   the room chat, which follows the chosen venue
+//   SessionRoomHall   when this computer is a venue's hall: its settings and its keeper
 //
 // This model decides when each part acts: a choice moves the rooms and the chat, a topic update
 // starts its downloads, a reconnection of the main link fetches the chosen session again quietly
@@ -84,6 +87,8 @@ public:
         std::shared_ptr<Repo<Chat, ChatQuery>> chatService;
         // The operator's sign-in: the timer and panel links present its access token.
         std::shared_ptr<AccessTokenSource> accessTokens;
+        // The hall's clock; the computer's by default.
+        HallKeeper::Clock clock;
     };
 
     explicit SessionPageViewMdl(Services services);
@@ -109,6 +114,13 @@ public:
     void onUpdateTopic(const Json &message) { _topicUpdates->receive(message); }
     // Listens for topic updates on the main link, once.
     void socketOn() { _topicUpdates->listen(); }
+
+    // "This computer is the hall": the venue (or none) and "Follow the programme", stored per event.
+    QCoro::Task<> chooseHall(std::optional<QString> venueId) { return _hall->chooseVenue(std::move(venueId)); }
+    QCoro::Task<> setFollowProgramme(bool on) { return _hall->setFollowProgramme(on); }
+    const SessionRoomHall &hall() const { return *_hall; }
+    // The operator touched the session room: a hall that follows the programme waits.
+    void operatorActed() { _hall->operatorActed(); }
 
     // Leave every room, then join `name` on the main link.
     QCoro::Task<> joinRoom(QString name);
@@ -158,6 +170,7 @@ public:
     const QList<Session> &sessions() const { return _programme->sessions(); }
     const QList<Session> &filteredSessions() const { return _programme->filteredSessions(); }
     const QList<SessionVenue> &venues() const { return _programme->venues(); }
+    QList<SessionVenue> allVenues() const { return _programme->allVenues(); }
     const QList<SessionDate> &dates() const { return _programme->dates(); }
     const std::optional<SessionDate> &selectedDate() const { return _programme->selectedDate(); }
     const std::optional<SessionVenue> &selectedVenue() const { return _programme->selectedVenue(); }
@@ -193,8 +206,13 @@ private:
     // The chat follows the venue: with one it is that venue's room, without one the Speaker Ready Room.
     void _chatFollowsVenue();
     QCoro::Task<> _reload(Session session, bool quietly);
-    // A part's failure, shown as the message.
-    void _showFailure(const QString &text);
+    // The hall part, with what the room does for it.
+    std::unique_ptr<SessionRoomHall> _makeHall();
+    QCoro::Task<> _showVenueOnDate(SessionDate date, SessionVenue venue);
+    void _setMessage(const QString &text, MessageStatus status);
+    // A part's failure (or a note), shown as the message.
+    void _showMessage(const QString &text, MessageStatus status);
+    void _showError(const QString &text) { _showMessage(text, MessageStatus::error); }
     void _beginBusy();
     void _endBusy();
     // Busy while `step` runs; its failure is the message.
@@ -208,6 +226,7 @@ private:
     std::shared_ptr<SessionRoomLinks> _links;
     std::shared_ptr<RoomMembership> _membership;
     std::unique_ptr<TimerControl> _timer;
+    std::unique_ptr<SessionRoomHall> _hall;
     std::shared_ptr<const Message> _message;
     bool _isLoading = true;
     int _countdown = startCountdown;

@@ -1,0 +1,187 @@
+// Many headless halls of one venue in one process against the development servers. For N halls
+// (1, 10, 50 by default; the arguments choose others): one Speaker Ready Room upload of a 50 MB
+// file to a topic of the venue, timed from the upload's last byte until the last hall holds a
+// finished copy, against curl fetching the same N copies from the same store at once (rounds
+// alternate; medians). Then the main socket server is restarted and one more upload must reach
+// every hall. Every copy is checked byte for byte; the halls' and the servers' peak memory and the
+// machine's load are printed.
+
+#include "app/session_room_fixture.h"
+#include "bench_timing.h"
+#include "process_memory.h"
+#include "support/file_sha256.h"
+#include "support/hall_fleet.h"
+#include "support/topic_upload.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTimer>
+#include <QRandomGenerator>
+
+#include <cstdio>
+
+namespace {
+
+constexpr qint64 fileSize = 50 * 1024 * 1024;
+constexpr int rounds = 3;
+constexpr int waitMs = 600000;
+const QDateTime morning(QDate(2026, 5, 4), QTime(7, 30));
+
+QString randomFile(const QString &path, qint64 size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    for (qint64 written = 0; written < size; written += block.size()) {
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(block.data()), block.size() / 4);
+        file.write(block.left(int(std::min<qint64>(block.size(), size - written))));
+    }
+    return path;
+}
+
+// Waits until every hall has the finished copy of `file`; the milliseconds since `clock` started.
+// The wait runs the event loop and looks every 2 ms: a spinning loop would take a core from the halls.
+double untilEveryHallHolds(HallFleet &fleet, const SessionFile &file, const QElapsedTimer &clock)
+{
+    double elapsed = -1;
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        int holding = 0;
+        for (const auto &hall : fleet.halls) {
+            auto copy = file;
+            holding += hall.files->isFileDownloaded(copy) ? 1 : 0;
+        }
+        if (holding == int(fleet.halls.size())) {
+            elapsed = clock.nsecsElapsed() / 1e6;
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
+    look.start(2);
+    loop.exec();
+    return elapsed;
+}
+
+// Checks every copy against the uploaded file, then removes the copies.
+bool everyCopyEqualAndRemoved(HallFleet &fleet, const SessionFile &file, const QByteArray &sha256)
+{
+    const bool equal = fleet.holding(file, sha256) == int(fleet.halls.size());
+    for (const auto &hall : fleet.halls) {
+        auto copy = file;
+        QFile::remove(hall.files->getFileSavePath(copy));
+    }
+    return equal;
+}
+
+double curlCopies(const QString &address, int copies, const QString &folder)
+{
+    QStringList arguments{QStringLiteral("--silent"), QStringLiteral("--fail"), QStringLiteral("--parallel"), QStringLiteral("--parallel-immediate"),
+                          QStringLiteral("--parallel-max"), QString::number(std::max(copies, 1))};
+    for (int i = 0; i < copies; ++i)
+        arguments << QStringLiteral("-o") << QStringLiteral("%1/copy%2").arg(folder).arg(i) << address;
+    QProcess curl;
+    QElapsedTimer clock;
+    clock.start();
+    curl.start(QStringLiteral("curl"), arguments);
+    const bool ok = curl.waitForFinished(waitMs) && curl.exitCode() == 0;
+    const double elapsed = clock.nsecsElapsed() / 1e6;
+    for (int i = 0; i < copies; ++i)
+        QFile::remove(QStringLiteral("%1/copy%2").arg(folder).arg(i));
+    return ok ? elapsed : -1;
+}
+
+struct Target {
+    TopicUpload topic;
+    QString venueId;
+    QString venueName;
+};
+
+Target uploadTarget()
+{
+    auto sessions = runTask(locate<NetworkApiService<Session, SessionQuery>>()->fetchAll(SessionQuery(QStringLiteral("DEMO2026"))), 10000);
+    const auto session = std::find_if(sessions.begin(), sessions.end(), [](const Session &s) { return s.code == QStringLiteral("DEMO2026-S04"); });
+    const auto topic = session->activePopulateTopics().first();
+    return {{QStringLiteral("DEMO2026"), *session->code, *topic->id, topic->files}, *session->venue.venueId, *session->venue.venue};
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("STAVO_DATA_DIR"))
+        qputenv("STAVO_DATA_DIR", STAVO_DATA_DIR);
+    QApplication application(argc, argv);
+    QList<int> counts;
+    for (int i = 1; i < argc; ++i)
+        counts << QString::fromLocal8Bit(argv[i]).toInt();
+    if (counts.isEmpty())
+        counts = {1, 10, 50};
+
+    DevServers servers;
+    if (!servers.ready()) {
+        std::fprintf(stderr, "the development servers did not start\n");
+        return 1;
+    }
+    SessionRoom room(servers, QStringLiteral("DEMO2026"));
+    const auto target = uploadTarget();
+    const auto token = servers.accessToken();
+    QTemporaryDir work;
+    const auto source = randomFile(work.filePath(QStringLiteral("talk.pdf")), fileSize);
+    const auto sha256 = fileSha256(source);
+    const auto serverProcess = QString::number(servers.processId());
+    bool allGood = true;
+    int upload = 0;
+
+    std::printf("halls: one 50 MB upload, upload's last byte to the last hall's finished copy, against curl fetching the same copies at once\n");
+    for (const int count : counts) {
+        resetPeakMemory();
+        const auto residentBefore = statusKilobytes("VmRSS:");
+        HallFleet fleet(count, target.venueId, [] { return morning; });
+        if (!fleet.startAll(waitMs)) {
+            std::fprintf(stderr, "the halls did not start\n");
+            return 1;
+        }
+        QDeadlineTimer settled(waitMs);
+        while ((fleet.linked() < count || room.members("main", target.venueName) < count) && !settled.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+
+        std::vector<double> ours;
+        std::vector<double> curl;
+        for (int round = 0; round < rounds; ++round) {
+            const auto file = putForTopic(servers, token, target.topic, source, QStringLiteral("9%1.talk.pdf").arg(upload++));
+            QElapsedTimer clock;
+            clock.start();
+            announceTopicFile(servers, target.topic, file);
+            ours.push_back(untilEveryHallHolds(fleet, file, clock));
+            allGood = everyCopyEqualAndRemoved(fleet, file, sha256) && ours.back() >= 0 && allGood;
+            curl.push_back(curlCopies(*file.fullpath, count, work.path()));
+            allGood = curl.back() >= 0 && allGood;
+        }
+        const auto hallsPeak = statusKilobytes("VmHWM:") - residentBefore;
+        std::printf("  N = %2d: Stavo %6.0f ms, curl %6.0f ms, ratio %.2f%s; halls' peak growth %lld MB, servers' peak %lld MB (load %s)\n", count,
+                    median(ours), median(curl), median(ours) / median(curl), count == 50 ? " (goal <= 1.3)" : "", hallsPeak / 1024,
+                    statusKilobytes("VmHWM:", serverProcess) / 1024, loadAverage().constData());
+
+        if (count == counts.last()) {
+            // The main socket server goes away during the day: every hall back in its room, no file missed.
+            servers.admin("sockets/restart", {{"server", "main"}, {"downMilliseconds", 2000}});
+            QDeadlineTimer back(waitMs);
+            while ((fleet.linked() < count || room.members("main", target.venueName) < count) && !back.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            const bool rejoined = fleet.linked() == count && room.members("main", target.venueName) == count;
+            const auto file = putForTopic(servers, token, target.topic, source, QStringLiteral("9%1.talk.pdf").arg(upload++));
+            QElapsedTimer clock;
+            clock.start();
+            announceTopicFile(servers, target.topic, file);
+            const double afterRestart = untilEveryHallHolds(fleet, file, clock);
+            const bool equal = everyCopyEqualAndRemoved(fleet, file, sha256);
+            std::printf("  after a restart of the main socket server: %d of %d halls back in the room; the next upload in every hall after %.0f ms, %s\n",
+                        room.members("main", target.venueName), count, afterRestart, equal ? "every copy equal" : "COPIES MISSING OR DIFFERENT");
+            allGood = rejoined && equal && afterRestart >= 0 && allGood;
+        }
+    }
+    return allGood ? 0 : 1;
+}

@@ -1,0 +1,383 @@
+// The parts of a hall that runs by itself, each on its own: which session it follows and when, the
+// waits between download attempts, the status verdict and its words, the status strip and the two
+// hall settings. STAVO_SCREENSHOT_DIR keeps a picture of the strip in each state and language.
+
+#include "core/hall/hall_day_plan.h"
+#include "core/hall/hall_downloads.h"
+#include "core/hall/hall_keeper.h"
+#include "core/utilities/download_file_helper.h"
+#include "nv_app_config/app_config_service.h"
+#include "nv_event_bus/event_bus.h"
+#include "core/hall/hall_status.h"
+#include "core/hall/programme_follower.h"
+#include "core/hall/retry_schedule.h"
+#include "i18n/i18n.h"
+#include "support/screenshot.h"
+#include "ui/session_page/hall_setup_bar.h"
+#include "ui/session_page/hall_status_strip.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+Session session(const char *code, const char *date, const char *start, const char *end)
+{
+    Session s;
+    s.code = QString::fromLatin1(code);
+    s.date = SessionDate(QString::fromLatin1(date));
+    s.period.startTime = QString::fromLatin1(start);
+    if (end)
+        s.period.endTime = QString::fromLatin1(end);
+    return s;
+}
+
+// A session in a venue with one active topic holding the named active files (and an inactive one).
+Session withFiles(const char *code, const char *venue, const char *date, const char *start, const char *end, QStringList names)
+{
+    auto s = session(code, date, start, end);
+    s.venue.venueId = QString::fromLatin1(venue);
+    auto topic = std::make_shared<PopulateTopic>();
+    topic->active = true;
+    for (const auto &name : names) {
+        SessionFile file;
+        file.active = true;
+        file.name = name;
+        file.fullpath = QStringLiteral("http://store/") + name;
+        topic->files << file;
+    }
+    SessionFile inactive;
+    inactive.active = false;
+    inactive.name = QStringLiteral("withdrawn.pdf");
+    topic->files << inactive;
+    s.populateTopics << topic;
+    return s;
+}
+
+QDateTime at(const char *text)
+{
+    return QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd H:mm"));
+}
+
+HallStatus::Programme loadedAt(const char *time, bool offline = false)
+{
+    return {at(time), offline};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(HallStatus::Links)
+Q_DECLARE_METATYPE(HallStatus::Programme)
+Q_DECLARE_METATYPE(HallStatus::Files)
+Q_DECLARE_METATYPE(HallStatus::Disk)
+
+class TestHall : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        GeneratedLocalizationsDelegate::load(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    void followsTheRunningOrNextSession_data()
+    {
+        QTest::addColumn<QList<Session>>("sessions");
+        QTest::addColumn<QString>("now");
+        QTest::addColumn<QString>("shown"); // the session's code, empty for none
+
+        // Listed out of order on purpose.
+        const QList<Session> day{session("late", "2026-05-04", "11:30", "12:30"), session("first", "2026-05-04", "10:00", "11:00"),
+                                 session("tomorrow", "2026-05-05", "10:00", "11:00")};
+        QTest::newRow("long before") << day << "2026-05-04 9:49" << "";
+        QTest::newRow("ten minutes before") << day << "2026-05-04 9:50" << "first";
+        QTest::newRow("running") << day << "2026-05-04 10:30" << "first";
+        QTest::newRow("at its end") << day << "2026-05-04 11:00" << "";
+        QTest::newRow("between, next far") << day << "2026-05-04 11:05" << "";
+        QTest::newRow("between, next near") << day << "2026-05-04 11:21" << "late";
+        QTest::newRow("next day only by date") << day << "2026-05-05 10:15" << "tomorrow";
+
+        // The running session is kept until it ends, even when the next one is near.
+        const QList<Session> backToBack{session("a", "2026-05-04", "10:00", "11:00"), session("b", "2026-05-04", "11:00", "12:00")};
+        QTest::newRow("running wins over next") << backToBack << "2026-05-04 10:55" << "a";
+        QTest::newRow("next at the hand-over") << backToBack << "2026-05-04 11:00" << "b";
+
+        // Without an end a session runs until the next one starts.
+        const QList<Session> openEnded{session("open", "2026-05-04", "9:00", nullptr), session("after", "2026-05-04", "13:00", "14:00")};
+        QTest::newRow("open-ended runs") << openEnded << "2026-05-04 12:40" << "open";
+        QTest::newRow("open-ended, last of day") << QList<Session>{session("open", "2026-05-04", "9:00", nullptr)} << "2026-05-04 18:00" << "open";
+
+        // Sessions whose times do not parse are never chosen.
+        QTest::newRow("unparsable") << QList<Session>{session("bad", "someday", "ten", "eleven")} << "2026-05-04 10:30" << "";
+        QTest::newRow("none") << QList<Session>{} << "2026-05-04 10:30" << "";
+    }
+    void followsTheRunningOrNextSession()
+    {
+        QFETCH(QList<Session>, sessions);
+        QFETCH(QString, now);
+        QFETCH(QString, shown);
+        const auto index = ProgrammeFollower::sessionToShow(sessions, at(now.toLatin1().constData()));
+        QCOMPARE(index ? sessions[*index].code.value_or(QString()) : QString(), shown);
+    }
+
+    void theDayPlanTakesTheVenuesFilesNearestFirst()
+    {
+        const QList<Session> programme{
+            withFiles("tomorrow", "hall-a", "2026-05-05", "9:00", "10:00", {QStringLiteral("t1.pdf")}),
+            withFiles("afternoon", "hall-a", "2026-05-04", "14:00", "15:00", {QStringLiteral("p1.pdf"), QStringLiteral("p2.pdf")}),
+            withFiles("other hall", "hall-b", "2026-05-04", "11:00", "12:00", {QStringLiteral("b1.pdf")}),
+            withFiles("morning, over", "hall-a", "2026-05-04", "8:00", "9:00", {QStringLiteral("m1.pdf")}),
+            withFiles("running", "hall-a", "2026-05-04", "10:00", "11:00", {QStringLiteral("r1.pdf")}),
+            withFiles("yesterday", "hall-a", "2026-05-03", "10:00", "11:00", {QStringLiteral("y1.pdf")}),
+            withFiles("no date", "hall-a", "soon", "10:00", "11:00", {QStringLiteral("n1.pdf")}),
+        };
+        QStringList names;
+        QList<bool> today;
+        for (const auto &planned : HallDayPlan::plan(programme, QStringLiteral("hall-a"), at("2026-05-04 10:30"))) {
+            names << *planned.file.name;
+            today << planned.today;
+        }
+        QCOMPARE(names, (QStringList{QStringLiteral("r1.pdf"), QStringLiteral("p1.pdf"), QStringLiteral("p2.pdf"), QStringLiteral("t1.pdf"),
+                                     QStringLiteral("m1.pdf")}));
+        QCOMPARE(today, (QList<bool>{true, true, true, false, true}));
+    }
+
+    void theOperatorsChoiceWinsWhileTheyAreActive()
+    {
+        ProgrammeFollower follower;
+        const auto start = at("2026-05-04 10:00");
+        QVERIFY(follower.operatorIsAway(start));
+        follower.operatorActed(start);
+        QVERIFY(!follower.operatorIsAway(start.addSecs(4 * 60 + 59)));
+        QVERIFY(follower.operatorIsAway(start.addSecs(5 * 60)));
+        follower.operatorActed(start.addSecs(6 * 60));
+        QVERIFY(!follower.operatorIsAway(start.addSecs(10 * 60)));
+    }
+
+    // A hall whose sessions hold no files: what it does besides downloading.
+    void theKeeperFollowsReloadsAndKeepsTheStatus()
+    {
+        auto config = std::make_shared<AppConfigService>(nullptr, nullptr, std::nullopt);
+        auto helper = std::make_shared<DownloadFileHelper>(config, [] { return nullptr; }, [] { return nullptr; }, nullptr);
+        auto downloads = std::make_shared<HallDownloads>(helper, std::make_shared<EventBus>(), HallDownloads::Options{});
+        auto now = at("2026-05-04 9:00");
+        HallKeeper keeper(QStringLiteral("hall-a"), downloads, [&now] { return now; });
+        QSignalSpy reload(&keeper, &HallKeeper::reloadWanted);
+        QSignalSpy shown(&keeper, &HallKeeper::showSession);
+
+        auto first = withFiles("first", "hall-a", "2026-05-04", "10:00", "11:00", {});
+        first.id = QStringLiteral("s1");
+        auto elsewhere = withFiles("elsewhere", "hall-b", "2026-05-04", "9:00", "12:00", {});
+        elsewhere.id = QStringLiteral("s2");
+        keeper.programmeLoaded({elsewhere, first}, std::nullopt);
+        QCOMPARE(keeper.day(), now.date());
+        QVERIFY(keeper.dayIsToday());
+        QCOMPARE(keeper.status().programme().loadedAt, std::optional(now));
+        QVERIFY(!keeper.status().programme().offline);
+
+        // Following: nothing yet at 9:00, the venue's own session from 9:50 (not the other hall's).
+        keeper.setFollowProgramme(true);
+        QCOMPARE(shown.count(), 0);
+        now = at("2026-05-04 9:50");
+        keeper.checkFollow();
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(shown[0][0].value<Session>().id, first.id);
+        keeper.checkFollow();
+        QCOMPARE(shown.count(), 1); // shown once, not again and again
+
+        // The operator's choice wins while they are active, and the hall takes over after five quiet minutes.
+        keeper.operatorActed();
+        now = now.addSecs(4 * 60);
+        keeper.checkFollow();
+        QCOMPARE(shown.count(), 1);
+        now = now.addSecs(60);
+        keeper.checkFollow();
+        QCOMPARE(shown.count(), 2);
+        keeper.setFollowProgramme(false);
+        keeper.operatorActed();
+        now = now.addSecs(10 * 60);
+        keeper.checkFollow();
+        QCOMPARE(shown.count(), 2);
+
+        // A link that comes back asks for the programme again; a link that goes does not.
+        keeper.linksChanged(true, true);
+        QCOMPARE(reload.count(), 1);
+        keeper.linksChanged(true, false);
+        QCOMPARE(reload.count(), 1);
+        keeper.linksChanged(true, true);
+        QCOMPARE(reload.count(), 2);
+        QCOMPARE(keeper.status().verdict(), HallStatus::Verdict::Ready);
+
+        // The stored copy of the programme: shown as offline, with the time it was fetched.
+        const auto fetched = at("2026-05-04 7:30");
+        keeper.programmeLoaded({first}, fetched);
+        QCOMPARE(keeper.status().programme().loadedAt, std::optional(fetched));
+        QCOMPARE(keeper.status().verdict(), HallStatus::Verdict::NeedsAttention);
+
+        // Today is not a day of the event for this venue: the hall keeps the venue's first day.
+        auto later = withFiles("later", "hall-a", "2026-05-07", "10:00", "11:00", {});
+        auto earlier = withFiles("earlier", "hall-a", "2026-05-06", "10:00", "11:00", {});
+        keeper.programmeLoaded({later, earlier, elsewhere}, std::nullopt);
+        QCOMPARE(keeper.day(), QDate(2026, 5, 6));
+        QVERIFY(!keeper.dayIsToday());
+    }
+
+    void retryWaitsGrowWithJitterAndStartOverAfterSuccess_data()
+    {
+        QTest::addColumn<double>("random");
+        QTest::addColumn<QList<qint64>>("waits");
+        QTest::newRow("middle") << 0.5 << QList<qint64>{2000, 4000, 8000, 16000, 32000, 64000, 128000, 180000, 180000};
+        QTest::newRow("shortest") << 0.0 << QList<qint64>{1600, 3200, 6400, 12800, 25600, 51200, 102400, 144000, 144000};
+        QTest::newRow("longer") << 0.75 << QList<qint64>{2200, 4400, 8800, 17600, 35200, 70400, 140800, 198000, 198000};
+    }
+    void retryWaitsGrowWithJitterAndStartOverAfterSuccess()
+    {
+        QFETCH(double, random);
+        QFETCH(QList<qint64>, waits);
+        RetrySchedule schedule({}, [random] { return random; });
+        QList<qint64> seen;
+        for (qsizetype i = 0; i < waits.size(); ++i)
+            seen << schedule.nextWait().count();
+        QCOMPARE(seen, waits);
+        for (int i = 0; i < 100; ++i)
+            schedule.nextWait(); // many failures cannot overflow the doubling
+        QCOMPARE(schedule.nextWait().count(), waits.last());
+        schedule.reset();
+        QCOMPARE(schedule.nextWait().count(), waits.first());
+    }
+
+    void statusVerdictAndWords_data()
+    {
+        QTest::addColumn<HallStatus::Links>("links");
+        QTest::addColumn<HallStatus::Programme>("programme");
+        QTest::addColumn<HallStatus::Files>("files");
+        QTest::addColumn<HallStatus::Disk>("disk");
+        QTest::addColumn<HallStatus::Verdict>("verdict");
+        QTest::addColumn<QString>("text");
+
+        const HallStatus::Links up{true, true};
+        const auto loaded = loadedAt("2026-05-04 9:12");
+        const HallStatus::Files allFiles{12, 12, {}, false};
+        const HallStatus::Disk roomy{20'000'000'000, 0};
+        QTest::newRow("ready") << up << loaded << allFiles << roomy << HallStatus::Verdict::Ready
+                               << "Ready · Main link connected, timer link connected · Programme loaded at 09:12 · 12 of 12 files ready · Free disk 18.63 GiB";
+        QTest::newRow("files coming") << up << loaded << HallStatus::Files{10, 12, QStringLiteral("keynote.pptx"), false} << roomy
+                                      << HallStatus::Verdict::Working
+                                      << "Working · Main link connected, timer link connected · Programme loaded at 09:12 · 10 of 12 files ready, first missing: keynote.pptx · Free disk 18.63 GiB";
+        QTest::newRow("programme not loaded") << up << HallStatus::Programme{} << HallStatus::Files{} << HallStatus::Disk{}
+                                              << HallStatus::Verdict::Working
+                                              << "Working · Main link connected, timer link connected · Programme not loaded yet · 0 of 0 files ready";
+        QTest::newRow("timer link down") << HallStatus::Links{true, false} << loaded << allFiles << roomy << HallStatus::Verdict::NeedsAttention
+                                         << "Needs attention · Main link connected, timer link not connected · Programme loaded at 09:12 · 12 of 12 files ready · Free disk 18.63 GiB";
+        QTest::newRow("offline programme") << up << loadedAt("2026-05-04 9:12", true) << allFiles << roomy << HallStatus::Verdict::NeedsAttention
+                                           << "Needs attention · Main link connected, timer link connected · Offline: programme of 5/4/26 9:12 AM · 12 of 12 files ready · Free disk 18.63 GiB";
+        QTest::newRow("download failing") << up << loaded << HallStatus::Files{11, 12, QStringLiteral("video.mp4"), true} << roomy
+                                          << HallStatus::Verdict::NeedsAttention
+                                          << "Needs attention · Main link connected, timer link connected · Programme loaded at 09:12 · 11 of 12 files ready, first missing: video.mp4 · Free disk 18.63 GiB";
+        QTest::newRow("disk full") << up << loaded << HallStatus::Files{11, 12, QStringLiteral("video.mp4"), false} << HallStatus::Disk{1'048'576, 3'145'728}
+                                   << HallStatus::Verdict::NeedsAttention
+                                   << "Needs attention · Main link connected, timer link connected · Programme loaded at 09:12 · 11 of 12 files ready, first missing: video.mp4 · Disk full: 2.00 MiB more needed";
+    }
+    void statusVerdictAndWords()
+    {
+        QFETCH(HallStatus::Links, links);
+        QFETCH(HallStatus::Programme, programme);
+        QFETCH(HallStatus::Files, files);
+        QFETCH(HallStatus::Disk, disk);
+        QFETCH(HallStatus::Verdict, verdict);
+        QFETCH(QString, text);
+        HallStatus status;
+        status.setLinks(links);
+        status.setProgramme(programme);
+        status.setFiles(files);
+        status.setDisk(disk);
+        QCOMPARE(status.verdict(), verdict);
+        QCOMPARE(status.text(), text);
+
+        // The strip shows the verdict's colour and carries the same words for assistive technology.
+        HallStatusStrip strip(&status);
+        strip.resize(900, strip.sizeHint().height());
+        QCOMPARE(strip.accessibleName(), text);
+        const auto picture = strip.grab().toImage();
+        const QColor expected(verdict == HallStatus::Verdict::Ready ? "#2e7d32" : verdict == HallStatus::Verdict::Working ? "#f9a825" : "#c62828");
+        QCOMPARE(picture.pixelColor(3, 3), expected);
+        saveScreenshot(&strip, QStringLiteral("hall_status_") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
+    }
+
+    void statusAnnouncesOnlyRealChangesAndTheStripFollows()
+    {
+        HallStatus status;
+        HallStatusStrip strip(&status);
+        QSignalSpy changed(&status, &HallStatus::changed);
+        status.setLinks({true, true});
+        status.setLinks({true, true});
+        status.setFiles({1, 2, QStringLiteral("a.pdf"), false});
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(strip.accessibleName(), status.text());
+    }
+
+    void theStripInEveryLanguage_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("zh_CN") << QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China);
+        QTest::newRow("zh_TW") << QLocale(QLocale::Chinese, QLocale::TraditionalHanScript, QLocale::Taiwan);
+    }
+    void theStripInEveryLanguage()
+    {
+        QFETCH(QLocale, locale);
+        GeneratedLocalizationsDelegate::pick(locale);
+        GeneratedLocalizationsDelegate::load(locale);
+        HallStatus status;
+        status.setLinks({true, false});
+        status.setProgramme(loadedAt("2026-05-04 9:12"));
+        status.setFiles({10, 12, QStringLiteral("keynote.pptx"), false});
+        status.setDisk({20'000'000'000, 0});
+        HallStatusStrip strip(&status);
+        HallSetupBar bar({SessionVenue{QStringLiteral("v1"), QStringLiteral("Hall A")}}, QStringLiteral("v1"), true);
+        QVERIFY(status.text().contains(I18n::of().hallStatusNeedsAttention()));
+        QVERIFY(status.text().contains(I18n::of().hallStatusFirstMissing(QStringLiteral("keynote.pptx"))));
+        if (locale.language() == QLocale::Chinese)
+            QVERIFY(!status.text().contains(QStringLiteral("Needs attention")));
+        strip.resize(900, strip.sizeHint().height());
+        bar.resize(600, bar.sizeHint().height());
+        saveScreenshot(&strip, QStringLiteral("hall_status_strip_") + locale.name());
+        saveScreenshot(&bar, QStringLiteral("hall_setup_bar_") + locale.name());
+        GeneratedLocalizationsDelegate::pick(QLocale(QLocale::English, QLocale::UnitedStates));
+        GeneratedLocalizationsDelegate::load(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    void theSetupBarShowsAndReportsTheChoices()
+    {
+        const QList<SessionVenue> venues{{QStringLiteral("v1"), QStringLiteral("Hall A")}, {std::nullopt, QStringLiteral("No id")},
+                                         {QStringLiteral("v2"), QStringLiteral("Hall B")}};
+        HallSetupBar bar(venues, QStringLiteral("v2"), false);
+        auto *combo = bar.findChild<QComboBox *>(QStringLiteral("hallVenue"));
+        auto *follow = bar.findChild<QCheckBox *>(QStringLiteral("followProgramme"));
+        QVERIFY(combo && follow);
+        // "none", then the venues that can be stored (one without an identifier cannot).
+        QCOMPARE(combo->count(), 3);
+        QCOMPARE(combo->itemText(0), I18n::of().sessionPageHallNone());
+        QCOMPARE(combo->currentText(), QStringLiteral("Hall B"));
+        QVERIFY(!follow->isChecked());
+
+        QSignalSpy chosen(&bar, &HallSetupBar::hallChosen);
+        QSignalSpy following(&bar, &HallSetupBar::followProgrammeChanged);
+        Q_EMIT combo->activated(1);
+        Q_EMIT combo->activated(0);
+        follow->click();
+        QCOMPARE(chosen.count(), 2);
+        QCOMPARE(chosen[0][0].value<std::optional<QString>>(), std::optional<QString>(QStringLiteral("v1")));
+        QCOMPARE(chosen[1][0].value<std::optional<QString>>(), std::nullopt);
+        QCOMPARE(following.count(), 1);
+        QCOMPARE(following[0][0].toBool(), true);
+    }
+};
+
+QTEST_MAIN(TestHall)
+#include "tst_hall.moc"
