@@ -47,11 +47,12 @@ private Q_SLOTS:
         // A lost timer link is announced, and so is its return.
         _servers->admin("sockets/drop");
         QTRY_VERIFY_WITH_TIMEOUT(!disconnected.isEmpty(), linkWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(connected.size() == 2 && isOpen(*links->timer()), linkWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(connected.size() == 2 && isOpen(*links->timer()) && isOpen(*links->panel()), linkWaitMs);
 
+        // Closing the timer link leaves the panel link alone.
         links->closeTimer();
         QVERIFY(!links->timer()->socket);
-        QVERIFY(isOpen(*links->panel()));
+        QVERIFY(links->panel()->socket);
     }
 
     void withoutAKioskAddressThereIsNoPanelLink()
