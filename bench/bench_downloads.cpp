@@ -1,10 +1,11 @@
 // Downloads of presentation files over loopback against the development servers' object store:
-//   1. 30 files of 4 MB at once, against `curl --parallel` fetching the same addresses (goal <= 1.1);
-//   2. one 1 GB file, throughput against `curl` (goal >= 0.9);
+//   1. 30 files of 4 MB at once, against `curl --parallel` fetching the same addresses (goal <= 1.0);
+//   2. one 1 GB file, throughput against `curl` (goal >= 1.0);
 //   3. the streamed 5 GiB object: peak resident memory growth (goal < 64 MB) and its SHA-256;
-//   4. 10 transfers at full speed: the lateness of a 10 ms timer, 99th percentile (goal < 50 ms),
+//   4. 10 transfers at full speed: the lateness of a 10 ms timer, 99th percentile (goal < 20 ms),
 //      and the status replies each transfer sends (goal <= 12).
-// Rounds of the program and of curl alternate; the figures are medians.
+// Rounds of the program and of curl alternate; the figures are medians. Arguments choose parts
+// (`bench_downloads 2` runs the 1 GB file alone, as a profiler wants it); none runs all four.
 
 #include "core/models/download_status_event_bus.h"
 #include "core/utilities/download_file_helper.h"
@@ -108,6 +109,10 @@ int main(int argc, char *argv[])
     const auto store = servers.address("objectStore");
     const auto downloads = QDir(registry.documents.filePath(QStringLiteral("stavo")));
     QTemporaryDir curlFolder;
+    QList<int> parts;
+    for (const auto &argument : application.arguments().mid(1))
+        parts << argument.toInt();
+    const auto runs = [&parts](int part) { return parts.isEmpty() || parts.contains(part); };
     const auto clean = [&] {
         QDir(downloads.filePath(QStringLiteral("bench"))).removeRecursively();
         for (const auto &name : QDir(curlFolder.path()).entryList(QDir::Files))
@@ -115,7 +120,7 @@ int main(int argc, char *argv[])
     };
 
     // 1. 30 files of 4 MB at once.
-    {
+    if (runs(1)) {
         std::vector<double> ours, curl;
         for (int round = 0; round < 5; ++round) {
             QList<SessionFile> files;
@@ -133,12 +138,12 @@ int main(int argc, char *argv[])
             }
             clean();
         }
-        std::printf("30 x 4 MB at once: Stavo %.0f ms, curl --parallel %.0f ms, ratio %.2f (goal <= 1.1)\n", median(ours), median(curl),
+        std::printf("30 x 4 MB at once: Stavo %.0f ms, curl --parallel %.0f ms, ratio %.2f (goal <= 1.0)\n", median(ours), median(curl),
                     median(ours) / median(curl));
     }
 
     // 2. One 1 GB file.
-    {
+    if (runs(2)) {
         std::vector<double> ours, curl;
         for (int round = 0; round < 3; ++round) {
             const auto address = QStringLiteral("%1/stavo/synthetic/%2-r%3.bin").arg(store).arg(1024 * megabyte).arg(round);
@@ -154,11 +159,11 @@ int main(int argc, char *argv[])
         }
         const double oursRate = 1024.0 / (median(ours) / 1000.0);
         const double curlRate = 1024.0 / (median(curl) / 1000.0);
-        std::printf("1 GB: Stavo %.0f MB/s, curl %.0f MB/s, ratio %.2f (goal >= 0.9)\n", oursRate, curlRate, oursRate / curlRate);
+        std::printf("1 GB: Stavo %.0f MB/s, curl %.0f MB/s, ratio %.2f (goal >= 1.0)\n", oursRate, curlRate, oursRate / curlRate);
     }
 
     // 3. The 5 GiB object: memory and hash.
-    {
+    if (runs(3)) {
         const auto synthetic = servers.info.at("synthetic");
         const auto address = QString::fromStdString(synthetic.at("url").get<std::string>());
         const auto expected = QByteArray::fromStdString(synthetic.at("sha256").get<std::string>());
@@ -175,7 +180,7 @@ int main(int argc, char *argv[])
     }
 
     // 4. 10 transfers at full speed: the event loop's lateness and the replies per transfer.
-    {
+    if (runs(4)) {
         const auto bus = locate<EventBus>();
         QHash<QString, int> replies;
         QHash<QString, bool> finished;
@@ -210,7 +215,7 @@ int main(int argc, char *argv[])
         int most = 0;
         for (const auto n : std::as_const(replies))
             most = std::max(most, n);
-        std::printf("10 transfers of 512 MB: 10 ms timer lateness p99 %.1f ms, median %.1f ms (goal p99 < 50); at most %d status replies per transfer (goal <= 12)\n",
+        std::printf("10 transfers of 512 MB: 10 ms timer lateness p99 %.1f ms, median %.1f ms (goal p99 < 20); at most %d status replies per transfer (goal <= 12)\n",
                     p99, lateness.empty() ? 0 : lateness[lateness.size() / 2], most);
         subscription.cancel();
         clean();
