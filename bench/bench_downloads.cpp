@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QProcess>
@@ -46,16 +47,22 @@ SessionFile fileAt(const QString &address, const QString &name)
     return file;
 }
 
-// Runs every download at once and returns the wall time in milliseconds.
+// Runs every download at once and returns the wall time in milliseconds. It waits in an event
+// loop, as the program does: processEvents() with a time never blocks (Qt drops WaitForMoreEvents
+// there), and its spinning would take a core from the transfers.
 double downloadAll(const std::shared_ptr<DownloadFileHelper> &helper, const QList<SessionFile> &files)
 {
     QElapsedTimer clock;
     clock.start();
+    QEventLoop loop;
     int open = files.size();
     int failed = 0;
     for (const auto &file : files) {
         DownloadCallbacks callbacks;
-        callbacks.onDownloadingFinish = [&open] { --open; };
+        callbacks.onDownloadingFinish = [&open, &loop] {
+            if (--open == 0)
+                loop.quit();
+        };
         [](std::shared_ptr<DownloadFileHelper> helper, SessionFile file, DownloadCallbacks callbacks, int *failed) -> QCoro::Task<> {
             try {
                 co_await helper->downloadFile(std::move(file), std::move(callbacks));
@@ -64,8 +71,8 @@ double downloadAll(const std::shared_ptr<DownloadFileHelper> &helper, const QLis
             }
         }(helper, file, callbacks, &failed);
     }
-    while (open > 0)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    if (open > 0)
+        loop.exec();
     const double elapsed = clock.nsecsElapsed() / 1e6;
     if (failed)
         std::fprintf(stderr, "bench_downloads: %d downloads failed\n", failed);
@@ -184,10 +191,13 @@ int main(int argc, char *argv[])
         const auto bus = locate<EventBus>();
         QHash<QString, int> replies;
         QHash<QString, bool> finished;
+        QEventLoop loop;
         std::function<void(const DownloadStatusEventBusRep &)> count = [&](const DownloadStatusEventBusRep &reply) {
             ++replies[reply.status.tag];
             if (reply.status.status == FileStatus::downloaded || reply.status.status == FileStatus::notDownload)
                 finished[reply.status.tag] = true;
+            if (finished.size() == 10)
+                loop.quit();
         };
         auto subscription = bus->on<DownloadStatusEventBusRep>(count);
         PopulateTopic topic;
@@ -207,8 +217,8 @@ int main(int argc, char *argv[])
         tick.start();
         SessionDownloads session(helper, bus);
         session._downloadTopicFiles(topic);
-        while (finished.size() < 10)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        if (finished.size() < 10)
+            loop.exec();
         tick.stop();
         std::sort(lateness.begin(), lateness.end());
         const double p99 = lateness.empty() ? 0 : lateness[std::min(lateness.size() - 1, lateness.size() * 99 / 100)];
