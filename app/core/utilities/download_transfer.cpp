@@ -15,8 +15,6 @@
 #include <QThreadPool>
 #include <QTimer>
 
-#include <atomic>
-
 Q_LOGGING_CATEGORY(lcDownloadTransfer, "DownloadTransfer")
 
 namespace DownloadTransfer {
@@ -26,8 +24,8 @@ namespace {
 // What a socket holds before it is read: with the file behind, the connection stops reading and
 // memory stays bounded.
 constexpr qint64 socketBufferBytes = 512 * 1024;
-// The UI thread hears a transfer's progress this often at most.
-constexpr std::chrono::milliseconds progressInterval{50};
+// Without a whole percent more, the UI thread hears a transfer's progress this often at most.
+constexpr std::chrono::milliseconds progressInterval{100};
 constexpr int maxRedirects = 10;
 
 // What the request line and "Host" carry, taken from the address as written.
@@ -76,12 +74,11 @@ QString keyOf(Enum value)
     return QString::fromLatin1(QMetaEnum::fromType<Enum>().valueToKey(static_cast<int>(value)));
 }
 
-// What the awaiting coroutine and the exchange on the worker's thread share. `done` and
-// `progress` are touched on the UI thread only.
+// What the awaiting coroutine and the exchange on the worker's thread share; it is touched on the
+// UI thread only.
 struct Link {
     Completion<NetResponse> done;
     DownloadProgress progress;
-    std::atomic<bool> progressQueued{false};
 };
 
 // Hands the outcome to the awaiting coroutine, from any thread.
@@ -364,7 +361,7 @@ private:
                 reason = QStringLiteral("the connection closed before the end of the answer");
             return HttpError(HttpError::Type::connection, QStringLiteral("%1: %2").arg(shown, reason));
         };
-        if (status == 0) {
+        if (status == 0 || outcome == Outcome::tooManyRedirects) {
             if (outcome == Outcome::timedOut)
                 throw timedOut();
             throw connectionFailure();
@@ -382,14 +379,18 @@ private:
         }
     }
 
-    // Hands the progress to the UI thread: at most one report waits there, and one every
-    // progressInterval; `last` reports what is left before the outcome.
+    // Hands the progress to the UI thread at each whole percent of the announced length (the
+    // status replies come at every tenth), else every progressInterval at most; what a pause leaves
+    // unreported follows after progressInterval, and `last` reports it before the outcome.
     void _postProgress(bool last)
     {
-        if (_received == _reported || (_answer.status() != 200))
+        if (_received == _reported || _answer.status() != 200)
             return;
+        const auto announced = _answer.announcedLength();
         if (!last) {
-            if (_link->progressQueued.load(std::memory_order_acquire) || (_sincePost.isValid() && _sincePost.elapsed() < progressInterval.count())) {
+            const bool nextPercent = announced && *announced > 0 && _received * 100 / *announced != _reported * 100 / *announced;
+            const bool due = !_sincePost.isValid() || _sincePost.elapsed() >= progressInterval.count();
+            if (!nextPercent && !due) {
                 if (!_progressTimer.isActive())
                     _progressTimer.start(progressInterval);
                 return;
@@ -397,13 +398,10 @@ private:
         }
         _reported = _received;
         _sincePost.start();
-        const auto announced = _answer.announcedLength();
         const qint64 total = announced ? *announced : -1;
-        _link->progressQueued.store(true, std::memory_order_release);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [link = _link, received = _received, total] {
-                link->progressQueued.store(false, std::memory_order_release);
                 if (link->progress && !link->done.isCompleted())
                     link->progress(received, total);
             },

@@ -12,8 +12,8 @@
 class DownloadWorker;
 
 // Called as the body arrives, with the bytes received so far and the announced length (-1 when
-// the server announced none). It is called a few times a second at most, and once more with the
-// whole length before the transfer ends.
+// the server announced none): at each whole percent of the length, else ten times a second at
+// most, and with everything received before the transfer ends.
 using DownloadProgress = std::function<void(qint64 received, qint64 total)>;
 
 // One GET streamed into a file, on a connection of its own on the worker's thread: the socket is
