@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <sys/resource.h>
 #include <cstdio>
 
 namespace {
@@ -77,6 +78,15 @@ double downloadAll(const std::shared_ptr<DownloadFileHelper> &helper, const QLis
     if (failed)
         std::fprintf(stderr, "bench_downloads: %d downloads failed\n", failed);
     return elapsed;
+}
+
+// The processor time of this thread so far, in milliseconds.
+double threadCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    const auto ms = [](const timeval &t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 double curlAll(const QStringList &addresses, const QString &folder, bool parallel)
@@ -215,18 +225,23 @@ int main(int argc, char *argv[])
         });
         sinceTick.start();
         tick.start();
+        QElapsedTimer wall;
+        wall.start();
+        const double cpuBefore = threadCpuMs();
         SessionDownloads session(helper, bus);
         session._downloadTopicFiles(topic);
         if (finished.size() < 10)
             loop.exec();
         tick.stop();
+        const double uiCpu = threadCpuMs() - cpuBefore;
         std::sort(lateness.begin(), lateness.end());
         const double p99 = lateness.empty() ? 0 : lateness[std::min(lateness.size() - 1, lateness.size() * 99 / 100)];
         int most = 0;
         for (const auto n : std::as_const(replies))
             most = std::max(most, n);
-        std::printf("10 transfers of 512 MB: 10 ms timer lateness p99 %.1f ms, median %.1f ms (goal p99 < 20); at most %d status replies per transfer (goal <= 12)\n",
-                    p99, lateness.empty() ? 0 : lateness[lateness.size() / 2], most);
+        std::printf("10 transfers of 512 MB: 10 ms timer lateness p99 %.1f ms, median %.1f ms (goal p99 < 20); at most %d status replies per transfer (goal <= 12)\n"
+                    "  the UI thread was busy %.0f ms of %.1f s (lateness beyond that is the machine's: other processes, the kernel)\n",
+                    p99, lateness.empty() ? 0 : lateness[lateness.size() / 2], most, uiCpu, wall.nsecsElapsed() / 1e9);
         subscription.cancel();
         clean();
     }
