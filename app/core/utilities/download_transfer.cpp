@@ -105,7 +105,7 @@ public:
         : QObject(worker)
         , _worker(worker)
         , _address(std::move(address))
-        , _sink(std::make_unique<FileSink>(std::move(target)))
+        , _sink(std::make_unique<FileSink>(std::move(target), worker->disk()))
         , _inactivity(inactivity)
         , _link(std::move(link))
     {

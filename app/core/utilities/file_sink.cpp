@@ -10,13 +10,12 @@
 
 #if defined(Q_OS_LINUX)
 #include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace {
-// What is written is handed to the disk in steps this large, and the sink waits for the disk once
-// this much more is on its way.
+// What is written is handed to the disk in steps this large.
 constexpr qint64 writeBehindStep = 1024 * 1024;
-constexpr qint64 writeBehindLag = 16 * 1024 * 1024;
 } // namespace
 
 QCoro::Task<> onDiskThread(QThreadPool *disk, std::function<std::optional<QString>()> step)
@@ -37,8 +36,9 @@ QCoro::Task<> onDiskThread(QThreadPool *disk, std::function<std::optional<QStrin
     co_await *done;
 }
 
-FileSink::FileSink(QString path)
+FileSink::FileSink(QString path, QThreadPool *disk)
     : _file(std::move(path))
+    , _disk(disk)
 {
 }
 
@@ -82,18 +82,26 @@ bool FileSink::write(const char *data, qint64 size)
 void FileSink::_writeBehind()
 {
 #if defined(Q_OS_LINUX)
-    // Only a hint: the sync in finish() is what counts, so a file that cannot take it (a device)
+    // Only hints: the sync in finish() is what counts, so a file that cannot take them (a device)
     // is not failed here.
-    if (_written - _sentToDisk < writeBehindStep)
+    if (_written - _handedToDisk < writeBehindStep)
         return;
     const int fd = _file.handle();
-    ::sync_file_range(fd, _sentToDisk, _written - _sentToDisk, SYNC_FILE_RANGE_WRITE);
-    _sentToDisk = _written;
-    if (_sentToDisk - _waitedFor > writeBehindLag) {
-        const auto upTo = _sentToDisk - writeBehindLag / 2;
-        ::sync_file_range(fd, _waitedFor, upTo - _waitedFor, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
-        _waitedFor = upTo;
-    }
+    ::sync_file_range(fd, _handedToDisk, _written - _handedToDisk, SYNC_FILE_RANGE_WRITE);
+    _handedToDisk = _written;
+    if (!_disk || _written - _syncedUpTo < syncStep || _syncing->load())
+        return;
+    // On a descriptor of its own: the sink may close its own meanwhile.
+    const int copy = ::dup(fd);
+    if (copy < 0)
+        return;
+    _syncedUpTo = _written;
+    _syncing->store(true);
+    _disk->start([copy, syncing = _syncing] {
+        ::fdatasync(copy);
+        ::close(copy);
+        syncing->store(false);
+    });
 #endif
 }
 

@@ -9,7 +9,9 @@
 #include <QCoro/QCoroTask>
 #endif
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QThreadPool;
@@ -22,13 +24,17 @@ QCoro::Task<> onDiskThread(QThreadPool *disk, std::function<std::optional<QStrin
 // may block a write for seconds when many dirty pages wait. Unless finish() succeeded, the file is
 // closed and removed when the sink goes.
 //
-// On Linux the written data is sent to the disk right behind the transfer, megabyte by megabyte,
-// and the sink waits for what was sent more than a few megabytes ago: finish() then syncs only
-// the last megabyte or so instead of the whole file, and a fast network never piles gigabytes of
-// dirty pages on a slower disk.
+// On Linux the written data is handed to the disk right behind the transfer, megabyte by megabyte,
+// and every syncStep bytes a sync of what is there runs on a thread of `disk`, while the transfer
+// goes on: finish() then waits only for the last few megabytes instead of the whole file (a
+// gigabyte took the disk half a second more than the transfer itself, measured by bench_downloads).
+// Elsewhere finish() syncs the whole file.
 class FileSink {
 public:
-    explicit FileSink(QString path);
+    static constexpr qint64 syncStep = 64 * 1024 * 1024;
+
+    // `disk` runs the syncs along the way; without it only finish() syncs.
+    explicit FileSink(QString path, QThreadPool *disk = nullptr);
     ~FileSink();
     FileSink(const FileSink &) = delete;
     FileSink &operator=(const FileSink &) = delete;
@@ -51,9 +57,11 @@ private:
     void _writeBehind();
 
     QFile _file;
+    QThreadPool *_disk;
     std::optional<QString> _failure;
     qint64 _written = 0;
-    qint64 _sentToDisk = 0; // what was handed to the disk so far
-    qint64 _waitedFor = 0;  // what is known to be on the disk
-    bool _settled = false;   // finished or discarded: nothing is left to remove
+    qint64 _handedToDisk = 0; // the bytes whose writing to the disk has been started
+    qint64 _syncedUpTo = 0;   // the bytes a sync along the way has covered (or covers now)
+    std::shared_ptr<std::atomic<bool>> _syncing = std::make_shared<std::atomic<bool>>(false);
+    bool _settled = false; // finished or discarded: nothing is left to remove
 };
