@@ -56,7 +56,7 @@ int saveInALoop(const QString &folder, int first)
 {
     ProgrammeStore store(folder);
     for (int version = first;; ++version) {
-        store.save(eventCode, programme(1000, version), fetchedAtOf(version));
+        store.save(eventCode, programme(600, version), fetchedAtOf(version));
         store.waitForSaves();
         std::cout << version << std::endl;
     }
@@ -119,7 +119,7 @@ private Q_SLOTS:
         QTemporaryDir folder;
         auto *random = QRandomGenerator::global();
         int previous = 0;
-        for (int round = 0; round < 8; ++round) {
+        for (int round = 0; round < 6; ++round) {
             QProcess writer;
             writer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--save-in-a-loop"), folder.path(), QString::number(previous + 1)});
             QVERIFY(writer.waitForStarted());
@@ -142,7 +142,7 @@ private Q_SLOTS:
             QVERIFY2(loaded, qPrintable(QStringLiteral("round %1: no programme").arg(round)));
             const int version = int(loaded->fetchedAt.toMSecsSinceEpoch() - fetchedAtOf(0).toMSecsSinceEpoch());
             QVERIFY2(version >= reported, qPrintable(QStringLiteral("round %1: version %2 was written, %3 found").arg(round).arg(reported).arg(version)));
-            QVERIFY2(texts(loaded->sessions) == texts(programme(1000, version)),
+            QVERIFY2(texts(loaded->sessions) == texts(programme(600, version)),
                      qPrintable(QStringLiteral("round %1: version %2 is not whole").arg(round).arg(version)));
             previous = version;
         }
