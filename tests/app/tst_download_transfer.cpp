@@ -271,6 +271,21 @@ private Q_SLOTS:
         }
     }
 
+    // Characters beyond ASCII go out as their UTF-8 escapes, as QUrl writes them; the rest of the
+    // address, its escapes included, as written.
+    void addressBeyondAscii()
+    {
+        AppRegistry registry;
+        const auto helper = locate<DownloadFileHelper>();
+        QTcpServer server;
+        ScriptedStore store(Script::withLength, &server, _object);
+        const auto target = registry.documents.filePath(QStringLiteral("downloading_a.pdf"));
+        const auto error = failureOf(helper, QString::fromLatin1(store.address()) + QStringLiteral("/stavo/Pr\u00e4sentation%7e \u00fcber.pdf?a=%41").replace(QLatin1Char(' '), QStringLiteral("%20")), target);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(store.heads.value(0).split('\n').first(), QByteArray("GET /stavo/Pr%C3%A4sentation%7e%20%C3%BCber.pdf?a=%41 HTTP/1.1\r"));
+        QVERIFY(contentsOf(target) == _object);
+    }
+
     // Nothing comes: the inactivity time-out ends the download, and no file is left.
     void silentStoreTimesOut()
     {

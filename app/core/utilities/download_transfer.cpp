@@ -35,20 +35,31 @@ struct Address {
     QByteArray target; // path and query
 };
 
-// The address split as written; nothing when it is not an http or https address that can go out
-// unchanged (only visible ASCII: anything else would have to be encoded, which changes it).
+// The address split as written; nothing when it is not an http or https address. Characters that
+// HTTP cannot carry as they are (beyond ASCII) go out as their UTF-8 bytes percent-encoded, as
+// QUrl writes them; everything else, escapes included, goes out as written.
 std::optional<Address> requestAddress(const QString &text)
 {
-    for (const auto c : text) {
-        if (c.unicode() <= 0x20 || c.unicode() >= 0x7f)
-            return std::nullopt;
-    }
     Address address;
     address.url = QUrl(text, QUrl::StrictMode);
     const auto scheme = address.url.scheme().toLower();
     if (!address.url.isValid() || address.url.host().isEmpty() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")))
         return std::nullopt;
-    const auto written = text.toLatin1();
+    QByteArray written;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto c = text.at(i).unicode();
+        if (c <= 0x20 || c == 0x7f)
+            return std::nullopt;
+        if (c < 0x7f) {
+            written += char(c);
+            continue;
+        }
+        auto end = i + 1;
+        while (end < text.size() && text.at(end).unicode() > 0x7f)
+            ++end;
+        written += QUrl::toPercentEncoding(text.mid(i, end - i));
+        i = end - 1;
+    }
     const auto authorityStart = written.indexOf("//");
     if (authorityStart < 0)
         return std::nullopt;
@@ -60,6 +71,12 @@ std::optional<Address> requestAddress(const QString &text)
     }
     const auto authority = written.mid(authorityStart + 2, authorityEnd - authorityStart - 2);
     address.host = authority.mid(authority.lastIndexOf('@') + 1);
+    // A host beyond ASCII goes as its ASCII (punycode) form.
+    if (address.host.contains('%')) {
+        address.host = address.url.host(QUrl::EncodeUnicode).toLatin1();
+        if (address.url.port() >= 0)
+            address.host += ':' + QByteArray::number(address.url.port());
+    }
     address.target = written.mid(authorityEnd);
     if (const auto fragment = address.target.indexOf('#'); fragment >= 0)
         address.target.truncate(fragment);
