@@ -1,10 +1,11 @@
 // Downloads of presentation files over loopback against the development servers' object store:
-//   1. 30 files of 4 MB at once, against `curl --parallel` fetching the same addresses (goal <= 1.1);
-//   2. one 1 GB file, throughput against `curl` (goal >= 0.9);
+//   1. 30 files of 4 MB at once, against `curl --parallel` fetching the same addresses (goal <= 1.0);
+//   2. one 1 GB file, throughput against `curl` (goal >= 1.0);
 //   3. the streamed 5 GiB object: peak resident memory growth (goal < 64 MB) and its SHA-256;
-//   4. 10 transfers at full speed: the lateness of a 10 ms timer, 99th percentile (goal < 50 ms),
+//   4. 10 transfers at full speed: the lateness of a 10 ms timer, 99th percentile (goal < 20 ms),
 //      and the status replies each transfer sends (goal <= 12).
-// Rounds of the program and of curl alternate; the figures are medians.
+// Rounds of the program and of curl alternate; the figures are medians. Arguments choose parts
+// (`bench_downloads 2` runs the 1 GB file alone, as a profiler wants it); none runs all four.
 
 #include "core/models/download_status_event_bus.h"
 #include "core/utilities/download_file_helper.h"
@@ -18,12 +19,14 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QTimer>
 
 #include <algorithm>
+#include <sys/resource.h>
 #include <cstdio>
 
 namespace {
@@ -45,16 +48,22 @@ SessionFile fileAt(const QString &address, const QString &name)
     return file;
 }
 
-// Runs every download at once and returns the wall time in milliseconds.
+// Runs every download at once and returns the wall time in milliseconds. It waits in an event
+// loop, as the program does: processEvents() with a time never blocks (Qt drops WaitForMoreEvents
+// there), and its spinning would take a core from the transfers.
 double downloadAll(const std::shared_ptr<DownloadFileHelper> &helper, const QList<SessionFile> &files)
 {
     QElapsedTimer clock;
     clock.start();
+    QEventLoop loop;
     int open = files.size();
     int failed = 0;
     for (const auto &file : files) {
         DownloadCallbacks callbacks;
-        callbacks.onDownloadingFinish = [&open] { --open; };
+        callbacks.onDownloadingFinish = [&open, &loop] {
+            if (--open == 0)
+                loop.quit();
+        };
         [](std::shared_ptr<DownloadFileHelper> helper, SessionFile file, DownloadCallbacks callbacks, int *failed) -> QCoro::Task<> {
             try {
                 co_await helper->downloadFile(std::move(file), std::move(callbacks));
@@ -63,12 +72,21 @@ double downloadAll(const std::shared_ptr<DownloadFileHelper> &helper, const QLis
             }
         }(helper, file, callbacks, &failed);
     }
-    while (open > 0)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    if (open > 0)
+        loop.exec();
     const double elapsed = clock.nsecsElapsed() / 1e6;
     if (failed)
         std::fprintf(stderr, "bench_downloads: %d downloads failed\n", failed);
     return elapsed;
+}
+
+// The processor time of this thread so far, in milliseconds.
+double threadCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    const auto ms = [](const timeval &t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 double curlAll(const QStringList &addresses, const QString &folder, bool parallel)
@@ -108,6 +126,10 @@ int main(int argc, char *argv[])
     const auto store = servers.address("objectStore");
     const auto downloads = QDir(registry.documents.filePath(QStringLiteral("stavo")));
     QTemporaryDir curlFolder;
+    QList<int> parts;
+    for (const auto &argument : application.arguments().mid(1))
+        parts << argument.toInt();
+    const auto runs = [&parts](int part) { return parts.isEmpty() || parts.contains(part); };
     const auto clean = [&] {
         QDir(downloads.filePath(QStringLiteral("bench"))).removeRecursively();
         for (const auto &name : QDir(curlFolder.path()).entryList(QDir::Files))
@@ -115,7 +137,7 @@ int main(int argc, char *argv[])
     };
 
     // 1. 30 files of 4 MB at once.
-    {
+    if (runs(1)) {
         std::vector<double> ours, curl;
         for (int round = 0; round < 5; ++round) {
             QList<SessionFile> files;
@@ -133,12 +155,12 @@ int main(int argc, char *argv[])
             }
             clean();
         }
-        std::printf("30 x 4 MB at once: Stavo %.0f ms, curl --parallel %.0f ms, ratio %.2f (goal <= 1.1)\n", median(ours), median(curl),
+        std::printf("30 x 4 MB at once: Stavo %.0f ms, curl --parallel %.0f ms, ratio %.2f (goal <= 1.0)\n", median(ours), median(curl),
                     median(ours) / median(curl));
     }
 
     // 2. One 1 GB file.
-    {
+    if (runs(2)) {
         std::vector<double> ours, curl;
         for (int round = 0; round < 3; ++round) {
             const auto address = QStringLiteral("%1/stavo/synthetic/%2-r%3.bin").arg(store).arg(1024 * megabyte).arg(round);
@@ -154,11 +176,11 @@ int main(int argc, char *argv[])
         }
         const double oursRate = 1024.0 / (median(ours) / 1000.0);
         const double curlRate = 1024.0 / (median(curl) / 1000.0);
-        std::printf("1 GB: Stavo %.0f MB/s, curl %.0f MB/s, ratio %.2f (goal >= 0.9)\n", oursRate, curlRate, oursRate / curlRate);
+        std::printf("1 GB: Stavo %.0f MB/s, curl %.0f MB/s, ratio %.2f (goal >= 1.0)\n", oursRate, curlRate, oursRate / curlRate);
     }
 
     // 3. The 5 GiB object: memory and hash.
-    {
+    if (runs(3)) {
         const auto synthetic = servers.info.at("synthetic");
         const auto address = QString::fromStdString(synthetic.at("url").get<std::string>());
         const auto expected = QByteArray::fromStdString(synthetic.at("sha256").get<std::string>());
@@ -175,14 +197,17 @@ int main(int argc, char *argv[])
     }
 
     // 4. 10 transfers at full speed: the event loop's lateness and the replies per transfer.
-    {
+    if (runs(4)) {
         const auto bus = locate<EventBus>();
         QHash<QString, int> replies;
         QHash<QString, bool> finished;
+        QEventLoop loop;
         std::function<void(const DownloadStatusEventBusRep &)> count = [&](const DownloadStatusEventBusRep &reply) {
             ++replies[reply.status.tag];
             if (reply.status.status == FileStatus::downloaded || reply.status.status == FileStatus::notDownload)
                 finished[reply.status.tag] = true;
+            if (finished.size() == 10)
+                loop.quit();
         };
         auto subscription = bus->on<DownloadStatusEventBusRep>(count);
         PopulateTopic topic;
@@ -200,18 +225,23 @@ int main(int argc, char *argv[])
         });
         sinceTick.start();
         tick.start();
+        QElapsedTimer wall;
+        wall.start();
+        const double cpuBefore = threadCpuMs();
         SessionDownloads session(helper, bus);
         session._downloadTopicFiles(topic);
-        while (finished.size() < 10)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        if (finished.size() < 10)
+            loop.exec();
         tick.stop();
+        const double uiCpu = threadCpuMs() - cpuBefore;
         std::sort(lateness.begin(), lateness.end());
         const double p99 = lateness.empty() ? 0 : lateness[std::min(lateness.size() - 1, lateness.size() * 99 / 100)];
         int most = 0;
         for (const auto n : std::as_const(replies))
             most = std::max(most, n);
-        std::printf("10 transfers of 512 MB: 10 ms timer lateness p99 %.1f ms, median %.1f ms (goal p99 < 50); at most %d status replies per transfer (goal <= 12)\n",
-                    p99, lateness.empty() ? 0 : lateness[lateness.size() / 2], most);
+        std::printf("10 transfers of 512 MB: 10 ms timer lateness p99 %.1f ms, median %.1f ms (goal p99 < 20); at most %d status replies per transfer (goal <= 12)\n"
+                    "  the UI thread was busy %.0f ms of %.1f s (lateness beyond that is the machine's: other processes, the kernel)\n",
+                    p99, lateness.empty() ? 0 : lateness[lateness.size() / 2], most, uiCpu, wall.nsecsElapsed() / 1e9);
         subscription.cancel();
         clean();
     }

@@ -1,7 +1,8 @@
 // The session room with the development servers' 2,000-session event "DEMO2000", offscreen:
 //  1. from the API's envelope in memory to the painted date grid (records read, sorted, dates,
 //     the page built, laid out and painted), against parsing the same envelope with the JSON
-//     library alone; rounds of both sides alternate, medians compared (goal: at most 3x);
+//     library alone; rounds of both sides alternate, medians compared (goal: at most 2.5x; the
+//     programme is stored for offline use on the store's own thread meanwhile);
 //  2. each selection (date, venue, session, topic) and each reset repainted: from the model's last
 //     notification to the page painted, median and 99th percentile (goal: the median inside one
 //     60 Hz frame, 16.7 ms).
@@ -154,13 +155,16 @@ int main(int argc, char *argv[])
         }
         page.reset();
         QCoreApplication::processEvents();
+        // The programme is stored off the UI thread, after the grid may have been painted: that
+        // write ends here, untimed, so that it does not slow the next round's parse.
+        locate<ProgrammeStore>()->waitForSaves();
     }
     const double parseMedian = percentile(parseTimes, 0.5);
     const double gridMedian = percentile(gridTimes, 0.5);
     out << "envelope to painted date grid, " << rounds << " alternating rounds\n"
         << "  parse alone:        " << ms(parseMedian) << " ms (median)\n"
         << "  painted date grid:  " << ms(gridMedian) << " ms (median)\n"
-        << "  ratio: " << QString::number(gridMedian / parseMedian, 'f', 2) << " (goal: at most 3)\n";
+        << "  ratio: " << QString::number(gridMedian / parseMedian, 'f', 2) << " (goal: at most 2.5)\n";
 
     // 2. Selections, each repainted: from the last notification of the model to the page painted.
     const auto model = newModel(repo);

@@ -2,6 +2,7 @@
 
 #include "core/models/stavo.h"
 #include "download_path_rules.h"
+#include "download_worker.h"
 #include "file_sink.h"
 #include "file_open_policy.h"
 #include "mime_helper.h"
@@ -13,10 +14,14 @@
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
-#include <QNetworkAccessManager>
 #include <QThread>
 
 Q_LOGGING_CATEGORY(lcDownloadFileHelper, "DownloadFileHelper")
+
+namespace {
+// Syncs of copies that finish together overlap, and the file system commits them together.
+constexpr int diskThreads = 8;
+} // namespace
 
 DownloadFileHelper::DownloadFileHelper(std::shared_ptr<AppConfigService> appConfig, StavoSource stavo, MimeSource mime,
                                        std::shared_ptr<BrowserPlugin> launcher, std::chrono::milliseconds inactivity)
@@ -25,13 +30,14 @@ DownloadFileHelper::DownloadFileHelper(std::shared_ptr<AppConfigService> appConf
     , _mime(std::move(mime))
     , _launcher(std::move(launcher))
     , _inactivity(inactivity)
-    , _http(std::make_shared<QNetworkAccessManager>())
-    , _diskThread(std::make_unique<QThread>())
-    , _disk(new QObject)
+    , _transferThread(std::make_unique<QThread>())
+    , _worker(new DownloadWorker(&_disk))
 {
-    _diskThread->setObjectName(QStringLiteral("downloads disk"));
-    _disk->moveToThread(_diskThread.get());
-    _diskThread->start();
+    _disk.setObjectName(QStringLiteral("downloads disk"));
+    _disk.setMaxThreadCount(diskThreads);
+    _transferThread->setObjectName(QStringLiteral("downloads"));
+    _worker->moveToThread(_transferThread.get());
+    _transferThread->start();
     const auto root = _appConfig->documentsPath();
     if (!root.isEmpty())
         _rootPath = root;
@@ -39,9 +45,11 @@ DownloadFileHelper::DownloadFileHelper(std::shared_ptr<AppConfigService> appConf
 
 DownloadFileHelper::~DownloadFileHelper()
 {
-    _diskThread->quit();
-    _diskThread->wait();
-    delete _disk;
+    // Deleted on its own thread as the thread ends, with the transfers still running there (each
+    // removes its partial copy).
+    _worker->deleteLater();
+    _transferThread->quit();
+    _transferThread->wait();
 }
 
 QString DownloadFileHelper::_requireRoot(const char *message) const
@@ -209,11 +217,8 @@ QCoro::Task<> DownloadFileHelper::_fetch(SessionFile file, QString target, Downl
 QCoro::Task<NetResponse> DownloadFileHelper::download(QString url, QString target, DownloadProgress onReceiveDownloadingProgress)
 {
     auto self = shared_from_this();
-    const QUrl address(url, QUrl::StrictMode);
-    const auto scheme = address.scheme().toLower();
-    if (!address.isValid() || address.host().isEmpty() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")))
-        throw NvException(QStringLiteral("invalid download url"));
-    co_return co_await DownloadTransfer::fetch(_http, _disk, address, target, _inactivity, std::move(onReceiveDownloadingProgress));
+    const auto worker = _worker;
+    co_return co_await DownloadTransfer::fetch(worker, std::move(url), std::move(target), _inactivity, std::move(onReceiveDownloadingProgress));
 }
 
 QString DownloadFileHelper::fixDownloadUrl(const QString &url, const SessionFile &file) const
@@ -253,7 +258,7 @@ QCoro::Task<> DownloadFileHelper::_onFileDownloadSuccess(QString partial, QStrin
         }
         return std::nullopt;
     };
-    const auto disk = _disk;
+    const auto disk = &_disk;
     co_await onDiskThread(disk, std::move(step));
 }
 

@@ -9,14 +9,15 @@
 #include <QFileInfoList>
 #include <QHash>
 #include <QObject>
+#include <QThreadPool>
 
 #include <chrono>
 #include <memory>
 
 class AppConfigService;
 class BrowserPlugin;
+class DownloadWorker;
 class MimeResolver;
-class QNetworkAccessManager;
 class QThread;
 struct Stavo;
 
@@ -126,11 +127,13 @@ private:
     MimeSource _mime;
     std::shared_ptr<BrowserPlugin> _launcher;
     std::chrono::milliseconds _inactivity;
-    std::shared_ptr<QNetworkAccessManager> _http;
-    // Files are written on a thread of their own: a disk that falls behind would otherwise stop
-    // the event loop for seconds (measured by bench_downloads).
-    std::unique_ptr<QThread> _diskThread;
-    QObject *_disk;
+    // Transfers run on a thread of their own, sockets and files alike: a disk that falls behind
+    // would otherwise stop the event loop for seconds, and every piece received would cost it
+    // time (measured by bench_downloads). Syncs and renames wait for the disk on the threads of
+    // _disk, side by side.
+    QThreadPool _disk;
+    std::unique_ptr<QThread> _transferThread;
+    DownloadWorker *_worker;
     std::optional<QString> _rootPath;
     std::optional<QString> _fileUrl;
     int _downloadingCount = 0;

@@ -5,137 +5,129 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QPointer>
+#include <QThreadPool>
 
-// The file and its first failure; only the disk thread touches it.
-struct FileSink::Disk {
-    QFile file;
-    std::optional<QString> failure;
+#if defined(Q_OS_LINUX)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
-    void fail(const QString &what)
-    {
-        if (!failure)
-            failure = QStringLiteral("cannot write %1: %2").arg(file.fileName(), what);
-    }
-};
+namespace {
+// What is written is handed to the disk in steps this large.
+constexpr qint64 writeBehindStep = 1024 * 1024;
+} // namespace
 
-FileSink::FileSink(QString path, QObject *disk)
-    : _disk(std::make_shared<Disk>())
-    , _diskContext(disk)
+QCoro::Task<> onDiskThread(QThreadPool *disk, std::function<std::optional<QString>()> step)
 {
-    _disk->file.setFileName(path);
-    QMetaObject::invokeMethod(
-        _diskContext,
-        [disk = _disk] {
-            if (!QDir().mkpath(QFileInfo(disk->file.fileName()).absolutePath()) || !disk->file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                disk->fail(disk->file.errorString());
-        },
-        Qt::QueuedConnection);
+    auto done = std::make_shared<Completion<bool>>();
+    disk->start([done, step = std::move(step)] {
+        const auto failure = step();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [done, failure] {
+                if (failure)
+                    done->completeError(std::make_exception_ptr(NvException(*failure)));
+                else
+                    done->complete(true);
+            },
+            Qt::QueuedConnection);
+    });
+    co_await *done;
+}
+
+FileSink::FileSink(QString path, QThreadPool *disk)
+    : _file(std::move(path))
+    , _disk(disk)
+{
 }
 
 FileSink::~FileSink()
 {
-    if (_settled)
-        return;
-    QMetaObject::invokeMethod(
-        _diskContext,
-        [disk = _disk] {
-            disk->file.close();
-            disk->file.remove();
-        },
-        Qt::QueuedConnection);
+    if (!_settled)
+        discard();
 }
 
-void FileSink::write(QByteArray chunk)
+void FileSink::_fail(const QString &what)
 {
-    _pending += chunk.size();
-    const auto size = chunk.size();
-    QPointer<FileSink> self(this);
-    QMetaObject::invokeMethod(
-        _diskContext,
-        [disk = _disk, chunk = std::move(chunk), self, size] {
-            if (!disk->failure && disk->file.write(chunk) != chunk.size())
-                disk->fail(disk->file.errorString());
-            const auto failure = disk->failure;
-            // Back on the UI thread (the application object lives there); the sink may have gone.
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self, size, failure] {
-                    if (!self)
-                        return;
-                    self->_pending -= size;
-                    if (failure && !self->_failure)
-                        self->_failure = failure;
-                    if (self->onWritten)
-                        self->onWritten();
-                },
-                Qt::QueuedConnection);
-        },
-        Qt::QueuedConnection);
+    if (!_failure)
+        _failure = QStringLiteral("cannot write %1: %2").arg(_file.fileName(), what);
 }
 
-QCoro::Task<> onDiskThread(QObject *diskContext, std::function<std::optional<QString>()> step)
+bool FileSink::open()
 {
-    auto done = std::make_shared<Completion<bool>>();
-    QMetaObject::invokeMethod(
-        diskContext,
-        [done, step = std::move(step)] {
-            const auto failure = step();
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [done, failure] {
-                    if (failure)
-                        done->completeError(std::make_exception_ptr(NvException(*failure)));
-                    else
-                        done->complete(true);
-                },
-                Qt::QueuedConnection);
-        },
-        Qt::QueuedConnection);
-    co_await *done;
+    // Unbuffered: each piece goes to the kernel as it comes, with no copy in between.
+    if (!QDir().mkpath(QFileInfo(_file.fileName()).absolutePath()) || !_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        _fail(_file.errorString());
+    return !_failure;
 }
 
-QCoro::Task<> FileSink::_onDisk(std::function<void(Disk &)> step)
+bool FileSink::write(const char *data, qint64 size)
 {
-    std::function<std::optional<QString>()> onDisk = [disk = _disk, step = std::move(step)] {
-        step(*disk);
-        return disk->failure;
-    };
-    const auto context = _diskContext;
-    co_await onDiskThread(context, std::move(onDisk));
-}
-
-QCoro::Task<> FileSink::finish()
-{
-    std::function<void(Disk &)> step = [](Disk &disk) {
-        if (!disk.failure && !disk.file.flush())
-            disk.fail(disk.file.errorString());
-        // On the disk before anyone renames it into place: after a power cut a finished copy is
-        // whole, never empty or short.
-        if (!disk.failure) {
-            try {
-                durable::syncFile(disk.file);
-            } catch (const NvException &e) {
-                disk.failure = e.message();
-            }
+    while (!_failure && size > 0) {
+        const auto n = _file.write(data, size);
+        if (n <= 0) {
+            _fail(_file.errorString());
+            break;
         }
-        disk.file.close();
-        if (!disk.failure && disk.file.error() != QFileDevice::NoError)
-            disk.fail(disk.file.errorString());
-    };
-    co_await _onDisk(std::move(step));
-    _settled = true;
+        data += n;
+        size -= n;
+        _written += n;
+    }
+    if (!_failure)
+        _writeBehind();
+    return !_failure;
 }
 
-QCoro::Task<> FileSink::discard()
+void FileSink::_writeBehind()
+{
+#if defined(Q_OS_LINUX)
+    // Only hints: the sync in finish() is what counts, so a file that cannot take them (a device)
+    // is not failed here.
+    if (_written - _handedToDisk < writeBehindStep)
+        return;
+    const int fd = _file.handle();
+    ::sync_file_range(fd, _handedToDisk, _written - _handedToDisk, SYNC_FILE_RANGE_WRITE);
+    _handedToDisk = _written;
+    if (!_disk || _written - _syncedUpTo < syncStep || _syncing->load())
+        return;
+    // On a descriptor of its own: the sink may close its own meanwhile.
+    const int copy = ::dup(fd);
+    if (copy < 0)
+        return;
+    _syncedUpTo = _written;
+    _syncing->store(true);
+    _disk->start([copy, syncing = _syncing] {
+        ::fdatasync(copy);
+        ::close(copy);
+        syncing->store(false);
+    });
+#endif
+}
+
+bool FileSink::finish()
 {
     _settled = true;
-    std::function<void(Disk &)> step = [](Disk &disk) {
-        disk.file.close();
-        disk.file.remove();
-        disk.failure.reset();
-    };
-    co_await _onDisk(std::move(step));
+    // On the disk before anyone renames it into place: after a power cut a finished copy is whole,
+    // never empty or short.
+    if (!_failure) {
+        try {
+            durable::syncFile(_file);
+        } catch (const NvException &e) {
+            _failure = e.message();
+        }
+    }
+    _file.close();
+    if (!_failure && _file.error() != QFileDevice::NoError)
+        _fail(_file.errorString());
+    if (_failure)
+        _file.remove();
+    return !_failure;
+}
+
+void FileSink::discard()
+{
+    _settled = true;
+    _file.close();
+    _file.remove();
 }

@@ -1,5 +1,6 @@
 #include "presigned_upload.h"
 
+#include "http_answer_reader.h"
 #include "nv_network_client/http_error.h"
 
 #include <QCoro/QCoroSignal>
@@ -24,8 +25,7 @@ constexpr qint64 pieceBytes = 256 * 1024;
 constexpr qint64 queuedBytes = 2 * pieceBytes;
 // A store that ignores "Expect: 100-continue" gets the body after this long anyway.
 constexpr std::chrono::milliseconds continueWait{1000};
-// An answer's head larger than this is not HTTP; of its body only this much is kept for the log.
-constexpr qsizetype maxHeadBytes = 64 * 1024;
+// Of the answer's body only this much is kept for the log.
 constexpr qsizetype keptBodyBytes = 16 * 1024;
 
 QUrl strictAddress(const QByteArray &address)
@@ -52,159 +52,6 @@ QString keyOf(Enum value)
 {
     return QString::fromLatin1(QMetaEnum::fromType<Enum>().valueToKey(static_cast<int>(value)));
 }
-
-// The store's answer, read as it arrives: interim (1xx) answers, then the final status, its headers
-// and a body framed by "Content-Length", by chunks or by the end of the connection.
-class AnswerReader {
-public:
-    enum class Step { head, body, done, broken };
-
-    Step step = Step::head;
-    int status = 0;
-    bool continued = false; // a "100 Continue" came
-    QByteArray body;        // the first keptBodyBytes of the body
-
-    // Reads `bytes`; false when they are not an HTTP answer.
-    bool read(const QByteArray &bytes)
-    {
-        _in += bytes;
-        while (step == Step::head || step == Step::body) {
-            if (!(step == Step::head ? _readHead() : _readBody()))
-                break;
-        }
-        return step != Step::broken;
-    }
-
-    // The connection ended: completes an answer whose body runs to the end of it.
-    void closed()
-    {
-        if (step == Step::body && _framing == Framing::untilClose)
-            step = Step::done;
-    }
-
-private:
-    enum class Framing { length, chunked, untilClose };
-    enum class ChunkStep { size, data, dataEnd, trailers };
-
-    // Each returns whether it moved on (and there may be more to read).
-    bool _readHead()
-    {
-        const auto end = _in.indexOf("\r\n\r\n");
-        if (end < 0) {
-            if (_in.size() > maxHeadBytes)
-                step = Step::broken;
-            return false;
-        }
-        const auto lines = _in.left(end).split('\n');
-        _in.remove(0, end + 4);
-        const auto statusLine = lines.first().trimmed().split(' ');
-        bool number = false;
-        const int code = statusLine.value(1).toInt(&number);
-        if (!statusLine.first().startsWith("HTTP/1.") || !number || code < 100 || code > 999) {
-            step = Step::broken;
-            return false;
-        }
-        if (code < 200) {
-            continued = continued || code == 100;
-            return true;
-        }
-        status = code;
-        _framing = Framing::untilClose;
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const auto colon = lines[i].indexOf(':');
-            if (colon <= 0)
-                continue;
-            const auto name = lines[i].left(colon).trimmed().toLower();
-            const auto value = lines[i].mid(colon + 1).trimmed();
-            if (name == "transfer-encoding" && value.toLower().contains("chunked")) {
-                _framing = Framing::chunked;
-            } else if (name == "content-length" && _framing != Framing::chunked) {
-                _remaining = value.toLongLong(&number);
-                if (!number || _remaining < 0) {
-                    step = Step::broken;
-                    return false;
-                }
-                _framing = Framing::length;
-            }
-        }
-        step = (status == 204 || status == 304 || (_framing == Framing::length && _remaining == 0)) ? Step::done : Step::body;
-        return true;
-    }
-
-    bool _readBody()
-    {
-        if (_framing == Framing::untilClose) {
-            _keep(_in);
-            _in.clear();
-            return false;
-        }
-        if (_framing == Framing::length) {
-            const auto taken = std::min<qint64>(_remaining, _in.size());
-            _keep(_in.left(taken));
-            _in.remove(0, taken);
-            _remaining -= taken;
-            if (_remaining == 0)
-                step = Step::done;
-            return false;
-        }
-        return _readChunk();
-    }
-
-    bool _readChunk()
-    {
-        if (_chunk == ChunkStep::data) {
-            const auto taken = std::min<qint64>(_remaining, _in.size());
-            _keep(_in.left(taken));
-            _in.remove(0, taken);
-            _remaining -= taken;
-            if (_remaining > 0)
-                return false;
-            _chunk = ChunkStep::dataEnd;
-            return true;
-        }
-        const auto end = _in.indexOf("\r\n");
-        if (end < 0) {
-            if (_in.size() > maxHeadBytes)
-                step = Step::broken;
-            return false;
-        }
-        const auto line = _in.left(end);
-        _in.remove(0, end + 2);
-        switch (_chunk) {
-        case ChunkStep::size: {
-            bool number = false;
-            _remaining = line.split(';').first().trimmed().toLongLong(&number, 16);
-            if (!number || _remaining < 0) {
-                step = Step::broken;
-                return false;
-            }
-            _chunk = _remaining == 0 ? ChunkStep::trailers : ChunkStep::data;
-            return true;
-        }
-        case ChunkStep::dataEnd:
-            if (!line.isEmpty()) {
-                step = Step::broken;
-                return false;
-            }
-            _chunk = ChunkStep::size;
-            return true;
-        case ChunkStep::trailers:
-            if (line.isEmpty())
-                step = Step::done;
-            return true;
-        case ChunkStep::data:
-            break;
-        }
-        return false;
-    }
-
-    void _keep(const QByteArray &bytes) { body += bytes.left(keptBodyBytes - body.size()); }
-
-    QByteArray _in;
-    Framing _framing = Framing::untilClose;
-    ChunkStep _chunk = ChunkStep::size;
-    qint64 _remaining = 0;
-};
 
 // One PUT on a connection of its own, in the thread that starts it. The head goes out with
 // "Expect: 100-continue", so that a store refusing the address says so before the body; the body
@@ -236,6 +83,7 @@ public:
             _head += "Expect: 100-continue\r\n";
         _head += "\r\n";
 
+        _answer.onBody = [this](const char *data, qsizetype size) { _body.append(data, std::min(size, keptBodyBytes - _body.size())); };
         _idle.setSingleShot(true);
         _idle.setInterval(inactivity);
         connect(&_idle, &QTimer::timeout, this, [this] { _end(Outcome::timedOut); });
@@ -272,7 +120,7 @@ public:
             if (_outcome != Outcome::running)
                 return;
             _answer.closed();
-            if (_answer.step == AnswerReader::Step::done) {
+            if (_answer.step() == HttpAnswerReader::Step::done) {
                 _end(Outcome::answered);
                 return;
             }
@@ -283,7 +131,7 @@ public:
             if (_outcome != Outcome::running)
                 return;
             _answer.closed();
-            if (_answer.step == AnswerReader::Step::done)
+            if (_answer.step() == HttpAnswerReader::Step::done)
                 _end(Outcome::answered);
             else {
                 _socketError = keyOf(QAbstractSocket::RemoteHostClosedError);
@@ -303,7 +151,9 @@ public:
     }
 
     Outcome outcome() const { return _outcome; }
-    const AnswerReader &answer() const { return _answer; }
+    int status() const { return _answer.status(); }
+    // The first part of the answer's body.
+    const QByteArray &body() const { return _body; }
     // Whether the whole body had left when the final answer came.
     bool bodySent() const { return _bodySent; }
     QString failure() const
@@ -329,7 +179,7 @@ private:
     void _startBody()
     {
         _continueTimer.stop();
-        if (_sending || _answer.status != 0)
+        if (_sending || _answer.status() != 0)
             return;
         _sending = true;
         _feed();
@@ -373,14 +223,14 @@ private:
             _end(Outcome::notHttp);
             return;
         }
-        if (_answer.continued && !_sending)
+        if (_answer.continued() && !_sending)
             _startBody();
         // A final answer stops the body: the store has decided.
-        if (_answer.status != 0 && _sending) {
+        if (_answer.status() != 0 && _sending) {
             _sending = false;
             _bodySent = _queued == _size && _waiting() == 0;
         }
-        if (_answer.step == AnswerReader::Step::done)
+        if (_answer.step() == HttpAnswerReader::Step::done)
             _end(Outcome::answered);
     }
 
@@ -404,7 +254,8 @@ private:
     QByteArray _piece;
     QTimer _idle;
     QTimer _continueTimer;
-    AnswerReader _answer;
+    HttpAnswerReader _answer;
+    QByteArray _body;
     Outcome _outcome = Outcome::running;
     QString _socketError;
     QStringList _sslErrors;
@@ -452,9 +303,9 @@ QCoro::Task<> put(QByteArray address, QString filePath, QString contentType, Upl
         throw NvException(QStringLiteral("Cannot read %1: %2").arg(filePath, file.atEnd() ? QStringLiteral("the file became shorter") : file.errorString()));
     }
 
-    const auto status = exchange.answer().status;
+    const auto status = exchange.status();
     if (status < 200 || status > 299) {
-        qCWarning(lcPresignedUpload).noquote() << QStringLiteral("upload refused: %1 %2: %3").arg(status).arg(shown, shortened(exchange.answer().body));
+        qCWarning(lcPresignedUpload).noquote() << QStringLiteral("upload refused: %1 %2: %3").arg(status).arg(shown, shortened(exchange.body()));
         throw HttpError(HttpError::Type::badResponse, QStringLiteral("status %1 from PUT %2").arg(status).arg(shown), status);
     }
     if (!exchange.bodySent()) {

@@ -23,14 +23,37 @@ Json readableForm(const Session &session)
     }
     return json;
 }
+
+// A copy that shares nothing the screens may change: the topics are shared between merged sessions
+// and changed in place by the room's updates, so each is copied too (their texts stay shared, which
+// Qt keeps safe across threads).
+QList<Session> detachedCopy(const QList<Session> &sessions)
+{
+    QList<Session> copy = sessions;
+    for (auto &session : copy) {
+        for (auto &topic : session.populateTopics)
+            topic = std::make_shared<PopulateTopic>(*topic);
+    }
+    return copy;
+}
 } // namespace
 
 ProgrammeStore::ProgrammeStore(QString directory)
     : _directory(std::move(directory))
 {
+    _writer.setObjectName(QStringLiteral("programme store"));
+    _writer.setMaxThreadCount(1);
 }
 
-ProgrammeStore::~ProgrammeStore() = default;
+ProgrammeStore::~ProgrammeStore()
+{
+    waitForSaves();
+}
+
+void ProgrammeStore::waitForSaves()
+{
+    _writer.waitForDone();
+}
 
 docstore::Database &ProgrammeStore::_database()
 {
@@ -41,17 +64,44 @@ docstore::Database &ProgrammeStore::_database()
 
 void ProgrammeStore::save(const QString &eventShortCode, const QList<Session> &sessions, const QDateTime &fetchedAt)
 {
-    Json list = Json::array();
-    for (const auto &session : sessions)
-        list.push_back(readableForm(session));
-    const Json record{{"id", eventShortCode.toStdString()}, {"fetchedAt", fetchedAt.toMSecsSinceEpoch()}, {"sessions", std::move(list)}};
-    _database().put(storeName, docstore::Key(eventShortCode), record);
+    quint64 generation = 0;
+    {
+        std::lock_guard guard(_lock);
+        generation = ++_generations[eventShortCode];
+    }
+    _writer.start([this, eventShortCode, sessions = detachedCopy(sessions), fetchedAt, generation] {
+        _write(eventShortCode, sessions, fetchedAt, generation);
+    });
+}
+
+void ProgrammeStore::_write(const QString &eventShortCode, const QList<Session> &sessions, const QDateTime &fetchedAt, quint64 generation)
+{
+    {
+        std::lock_guard guard(_lock);
+        if (_generations.value(eventShortCode) != generation)
+            return; // a newer programme follows
+    }
+    try {
+        Json list = Json::array();
+        for (const auto &session : sessions)
+            list.push_back(readableForm(session));
+        const Json record{{"id", eventShortCode.toStdString()}, {"fetchedAt", fetchedAt.toMSecsSinceEpoch()}, {"sessions", std::move(list)}};
+        std::lock_guard guard(_lock);
+        _database().put(storeName, docstore::Key(eventShortCode), record);
+    } catch (...) {
+        qCWarning(lcProgrammeStore).noquote() << "programme not stored:" << exceptionText(std::current_exception());
+    }
 }
 
 std::optional<ProgrammeStore::Programme> ProgrammeStore::load(const QString &eventShortCode)
 {
+    waitForSaves();
     try {
-        const auto record = _database().get(storeName, docstore::Key(eventShortCode));
+        std::optional<Json> record;
+        {
+            std::lock_guard guard(_lock);
+            record = _database().get(storeName, docstore::Key(eventShortCode));
+        }
         if (!record || !record->is_object())
             return std::nullopt;
         Programme programme;
