@@ -14,9 +14,9 @@
 
 Q_LOGGING_CATEGORY(lcSessionRoomHall, "SessionRoomHall")
 
-SessionRoomHall::SessionRoomHall(Parts parts, Room room)
+SessionRoomHall::SessionRoomHall(Parts parts, Room &room)
     : _parts(std::move(parts))
-    , _room(std::move(room))
+    , _room(room)
 {
 }
 
@@ -73,7 +73,7 @@ void SessionRoomHall::_followSetting()
         _keeper = std::make_unique<HallKeeper>(*venue, std::move(downloads), _parts.clock);
         const auto keeper = _keeper.get();
         connect(keeper, &HallKeeper::reloadWanted, this, [this] { unawaited(_reloadQuietly(), lcSessionRoomHall); });
-        connect(keeper, &HallKeeper::showSession, this, [this](const Session &session) { unawaited(_room.showSession(session), lcSessionRoomHall); });
+        connect(keeper, &HallKeeper::showSession, this, [this](const Session &session) { unawaited(_room.selectSession(session), lcSessionRoomHall); });
         connect(&keeper->status(), &HallStatus::changed, this, &SessionRoomHall::changed);
         connect(_parts.topicUpdates.get(), &TopicUpdates::changed, keeper, [this] { _tellProgramme(); });
         connect(_parts.links.get(), &SessionRoomLinks::timerConnected, keeper, [this] { _tellLinks(); });

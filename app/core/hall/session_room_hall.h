@@ -41,12 +41,15 @@ public:
         HallKeeper::Clock clock; // the computer's by default
     };
     // What the room does for the hall: show a venue on a date, show a session.
-    struct Room {
-        std::function<QCoro::Task<>(SessionDate, SessionVenue)> showVenueOnDate;
-        std::function<QCoro::Task<>(Session)> showSession;
+    class Room {
+    public:
+        virtual ~Room() = default;
+        virtual QCoro::Task<> showVenueOnDate(SessionDate date, SessionVenue venue) = 0;
+        virtual QCoro::Task<> selectSession(Session session) = 0;
     };
 
-    SessionRoomHall(Parts parts, Room room);
+    // `room` outlives the hall (it owns it).
+    SessionRoomHall(Parts parts, Room &room);
     ~SessionRoomHall() override;
 
     // With the programme loaded: the hall of the stored setting, shown on its day (a note says so
@@ -78,7 +81,7 @@ private:
     void _tellProgramme();
 
     Parts _parts;
-    Room _room;
+    Room &_room;
     std::unique_ptr<HallKeeper> _keeper;
     EventBus::Subscription _mainLinkUp;
     EventBus::Subscription _mainLinkDown;

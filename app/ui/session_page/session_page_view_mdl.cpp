@@ -51,7 +51,11 @@ SessionPageViewMdl::SessionPageViewMdl(Services services)
     connect(_topicUpdates.get(), &TopicUpdates::changed, this, &SessionPageViewMdl::notifyListeners);
     connect(_topicUpdates.get(), &TopicUpdates::failed, this, &SessionPageViewMdl::_showError);
     connect(_timer.get(), &TimerControl::refused, this, &SessionPageViewMdl::_showError);
-    _hall = _makeHall();
+    _hall = std::make_unique<SessionRoomHall>(SessionRoomHall::Parts{_services.config, _services.downloadFileHelper, _services.eventBus, _programme,
+                                                                     _topicUpdates, _links, _services.mainLink, _services.clock},
+                                              *this);
+    connect(_hall.get(), &SessionRoomHall::changed, this, &SessionPageViewMdl::notifyListeners);
+    connect(_hall.get(), &SessionRoomHall::note, this, [this](const QString &text) { _showMessage(text, MessageStatus::tips); });
     _countdownTimer.setInterval(1000);
     connect(&_countdownTimer, &QTimer::timeout, this, [this] {
         --_countdown;
@@ -63,18 +67,6 @@ SessionPageViewMdl::SessionPageViewMdl(Services services)
 
 // The parts go with their owner: the links of a page whose start-up never ended are closed there.
 SessionPageViewMdl::~SessionPageViewMdl() = default;
-
-void SessionPageViewMdl::_beginBusy()
-{
-    _isLoading = true;
-    notifyListeners();
-}
-
-void SessionPageViewMdl::_endBusy()
-{
-    _isLoading = false;
-    notifyListeners();
-}
 
 void SessionPageViewMdl::_whileBusy(const std::function<void()> &step)
 {
@@ -272,7 +264,7 @@ QCoro::Task<> SessionPageViewMdl::resetSelectedDate()
     co_return;
 }
 
-QCoro::Task<> SessionPageViewMdl::_showVenueOnDate(SessionDate date, SessionVenue venue)
+QCoro::Task<> SessionPageViewMdl::showVenueOnDate(SessionDate date, SessionVenue venue)
 {
     auto self = selfAs<SessionPageViewMdl>();
     co_await selectDate(std::move(date));
@@ -347,11 +339,6 @@ bool SessionPageViewMdl::openSessionFolder(const Session &session)
 
 // ---- messages ------------------------------------------------------------------------------------
 
-void SessionPageViewMdl::_setErrorMessage(const QString &text)
-{
-    _setMessage(text, MessageStatus::error);
-}
-
 void SessionPageViewMdl::_setMessage(const QString &text, MessageStatus status)
 {
     std::weak_ptr<SessionPageViewMdl> weak = selfAs<SessionPageViewMdl>();
@@ -359,26 +346,6 @@ void SessionPageViewMdl::_setMessage(const QString &text, MessageStatus status)
         if (const auto model = weak.lock())
             model->_clearMessage();
     });
-}
-
-std::unique_ptr<SessionRoomHall> SessionPageViewMdl::_makeHall()
-{
-    SessionRoomHall::Parts parts{_services.config, _services.downloadFileHelper, _services.eventBus, _programme, _topicUpdates, _links,
-                                 _services.mainLink, _services.clock};
-    SessionRoomHall::Room room{
-        .showVenueOnDate = [this](SessionDate date, SessionVenue venue) { return _showVenueOnDate(std::move(date), std::move(venue)); },
-        .showSession = [this](Session session) { return selectSession(std::move(session)); },
-    };
-    auto hall = std::make_unique<SessionRoomHall>(std::move(parts), std::move(room));
-    connect(hall.get(), &SessionRoomHall::changed, this, &SessionPageViewMdl::notifyListeners);
-    connect(hall.get(), &SessionRoomHall::note, this, [this](const QString &text) { _showMessage(text, MessageStatus::tips); });
-    return hall;
-}
-
-void SessionPageViewMdl::_showMessage(const QString &text, MessageStatus status)
-{
-    _setMessage(text, status);
-    notifyListeners();
 }
 
 void SessionPageViewMdl::_clearMessage()

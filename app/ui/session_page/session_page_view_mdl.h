@@ -55,7 +55,7 @@ struct Stavo;
 // (an update sent while the link was down still arrives). It owns the busy state, the start-up's
 // countdown and the message box. Rooms: with a venue chosen, that venue's room on both links;
 // otherwise, from the page's start on, the Speaker Ready Room on the main link.
-class SessionPageViewMdl : public BaseViewMdl {
+class SessionPageViewMdl : public BaseViewMdl, public SessionRoomHall::Room {
     Q_OBJECT
 
 public:
@@ -102,7 +102,9 @@ public:
 
     QCoro::Task<> selectDate(std::optional<SessionDate> date);
     QCoro::Task<> selectVenue(std::optional<SessionVenue> venue);
-    QCoro::Task<> selectSession(Session session);
+    QCoro::Task<> selectSession(Session session) override;
+    // The venue on the date, as if the operator had chosen both.
+    QCoro::Task<> showVenueOnDate(SessionDate date, SessionVenue venue) override;
     void selectTopic(std::shared_ptr<PopulateTopic> topic);
     QCoro::Task<> resetSelectedDate();
     QCoro::Task<> resetSelectedVenue();
@@ -194,7 +196,7 @@ public:
     const std::shared_ptr<ChatRoomViewMdl> &chat() const { return _chat; }
     const std::shared_ptr<DownloadFileHelper> &downloadFileHelper() const { return _services.downloadFileHelper; }
 
-    void _setErrorMessage(const QString &text);
+    void _setErrorMessage(const QString &text) { _setMessage(text, MessageStatus::error); }
     void _clearMessage();
 
 private:
@@ -206,15 +208,24 @@ private:
     // The chat follows the venue: with one it is that venue's room, without one the Speaker Ready Room.
     void _chatFollowsVenue();
     QCoro::Task<> _reload(Session session, bool quietly);
-    // The hall part, with what the room does for it.
-    std::unique_ptr<SessionRoomHall> _makeHall();
-    QCoro::Task<> _showVenueOnDate(SessionDate date, SessionVenue venue);
     void _setMessage(const QString &text, MessageStatus status);
     // A part's failure (or a note), shown as the message.
-    void _showMessage(const QString &text, MessageStatus status);
+    void _showMessage(const QString &text, MessageStatus status)
+    {
+        _setMessage(text, status);
+        notifyListeners();
+    }
     void _showError(const QString &text) { _showMessage(text, MessageStatus::error); }
-    void _beginBusy();
-    void _endBusy();
+    void _beginBusy()
+    {
+        _isLoading = true;
+        notifyListeners();
+    }
+    void _endBusy()
+    {
+        _isLoading = false;
+        notifyListeners();
+    }
     // Busy while `step` runs; its failure is the message.
     void _whileBusy(const std::function<void()> &step);
 
