@@ -15,6 +15,8 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include "support/loopback_certificate.h"
+
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -249,22 +251,10 @@ private Q_SLOTS:
     // TLS: refused when the store's certificate is not trusted, sent when it is.
     void secureStore()
     {
-        QTemporaryDir keys;
-        const auto key = keys.filePath(QStringLiteral("key.pem"));
-        const auto certificate = keys.filePath(QStringLiteral("certificate.pem"));
-        QProcess openssl;
-        openssl.start(QStringLiteral("openssl"), {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                                                  QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-                                                  QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
-                                                  QStringLiteral("-keyout"), key, QStringLiteral("-out"), certificate});
-        QVERIFY(openssl.waitForFinished(60000) && openssl.exitCode() == 0);
-        QFile keyFile(key);
-        QFile certificateFile(certificate);
-        QVERIFY(keyFile.open(QIODevice::ReadOnly) && certificateFile.open(QIODevice::ReadOnly));
-        const QSslCertificate storeCertificate(&certificateFile, QSsl::Pem);
-        auto serverConfiguration = QSslConfiguration::defaultConfiguration();
-        serverConfiguration.setPrivateKey(QSslKey(&keyFile, QSsl::Rsa));
-        serverConfiguration.setLocalCertificate(storeCertificate);
+        LoopbackCertificate tls;
+        QVERIFY(tls.make());
+        const auto &storeCertificate = tls.certificate;
+        const auto &serverConfiguration = tls.server;
 
         const auto upload = [this, &serverConfiguration](ScriptedStore *&store, QSslServer &server) {
             server.setSslConfiguration(serverConfiguration);
