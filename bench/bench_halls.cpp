@@ -1,13 +1,15 @@
 // Many headless halls of one venue in one process against the development servers. For N halls
 // (1, 10, 50 by default; the arguments choose others): one Speaker Ready Room upload of a 50 MB
 // file to a topic of the venue, timed from the upload's last byte until the last hall holds a
-// finished copy, against curl fetching the same N copies from the same store at once (rounds
-// alternate; medians). Then the main socket server is restarted and one more upload must reach
+// finished copy, against curl fetching the same N copies from the same store at once, and against
+// the same curl with its copies then synced to the disk, as a hall writes a copy to the disk before
+// it counts it (rounds alternate; medians). Then the main socket server is restarted and one more upload must reach
 // every hall. Every copy is checked byte for byte; the halls' and the servers' peak memory and the
 // machine's load are printed.
 
 #include "app/session_room_fixture.h"
 #include "bench_timing.h"
+#include "nv_docstore_client/durable_file.h"
 #include "process_memory.h"
 #include "support/file_sha256.h"
 #include "support/hall_fleet.h"
@@ -15,16 +17,18 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
 constexpr qint64 fileSize = 50 * 1024 * 1024;
-constexpr int rounds = 3;
+constexpr int rounds = 5;
 constexpr int waitMs = 600000;
 const QDateTime morning(QDate(2026, 5, 4), QTime(7, 30));
 
@@ -42,27 +46,63 @@ QString randomFile(const QString &path, qint64 size)
 }
 
 // Waits until every hall has the finished copy of `file`; the milliseconds since `clock` started.
-// The wait runs the event loop and looks every 2 ms: a spinning loop would take a core from the halls.
+// A copy is finished once it is renamed into place, so the wait looks for the file at its path
+// whenever a hall's downloads change (and every 20 ms besides); asking the download helper would
+// log twice per hall and look, and the logging would be what is measured.
 double untilEveryHallHolds(HallFleet &fleet, const SessionFile &file, const QElapsedTimer &clock)
 {
+    QStringList paths;
+    for (const auto &hall : fleet.halls) {
+        auto copy = file;
+        paths << hall.files->getFileSavePath(copy);
+    }
     double elapsed = -1;
     QEventLoop loop;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-        int holding = 0;
-        for (const auto &hall : fleet.halls) {
-            auto copy = file;
-            holding += hall.files->isFileDownloaded(copy) ? 1 : 0;
-        }
-        if (holding == int(fleet.halls.size())) {
+    const auto look = [&] {
+        if (elapsed >= 0)
+            return;
+        if (std::all_of(paths.cbegin(), paths.cend(), [](const QString &path) { return QFileInfo(path).isFile(); })) {
             elapsed = clock.nsecsElapsed() / 1e6;
             loop.quit();
         }
-    });
+    };
+    std::vector<QMetaObject::Connection> watches;
+    for (const auto &hall : fleet.halls)
+        watches.push_back(QObject::connect(&hall.hall->keeper().downloads(), &HallDownloads::changed, &loop, look));
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, look);
     QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
-    look.start(2);
-    loop.exec();
+    poll.start(20);
+    look();
+    if (elapsed < 0)
+        loop.exec();
+    for (const auto &watch : watches)
+        QObject::disconnect(watch);
     return elapsed;
+}
+
+// Waits until the halls have fetched their day's files and no hall's downloads changed for a
+// second, so the rounds time the upload and not the halls' morning.
+void untilHallsSettled(HallFleet &fleet)
+{
+    QEventLoop loop;
+    QTimer quiet;
+    quiet.setSingleShot(true);
+    QObject::connect(&quiet, &QTimer::timeout, &loop, [&] {
+        const bool ready = std::all_of(fleet.halls.cbegin(), fleet.halls.cend(), [](const HallFleet::Hall &hall) {
+            const auto files = hall.hall->keeper().downloads().files();
+            return files.ready == files.total;
+        });
+        if (ready)
+            loop.quit();
+        else
+            quiet.start(1000);
+    });
+    for (const auto &hall : fleet.halls)
+        QObject::connect(&hall.hall->keeper().downloads(), &HallDownloads::changed, &quiet, [&] { quiet.start(1000); });
+    QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
+    quiet.start(1000);
+    loop.exec();
 }
 
 // Checks every copy against the uploaded file, then removes the copies.
@@ -76,20 +116,29 @@ bool everyCopyEqualAndRemoved(HallFleet &fleet, const SessionFile &file, const Q
     return equal;
 }
 
-double curlCopies(const QString &address, int copies, const QString &folder)
+// curl fetching `copies` copies at once; with `synced`, the time includes writing every copy to
+// the disk as a hall does before it counts a copy (curl leaves them in the page cache).
+double curlCopies(const QString &address, int copies, const QString &folder, bool synced)
 {
     QStringList arguments{QStringLiteral("--silent"), QStringLiteral("--fail"), QStringLiteral("--parallel"), QStringLiteral("--parallel-immediate"),
                           QStringLiteral("--parallel-max"), QString::number(std::max(copies, 1))};
+    const auto copyPath = [&](int i) { return QStringLiteral("%1/copy%2").arg(folder).arg(i); };
     for (int i = 0; i < copies; ++i)
-        arguments << QStringLiteral("-o") << QStringLiteral("%1/copy%2").arg(folder).arg(i) << address;
+        arguments << QStringLiteral("-o") << copyPath(i) << address;
     QProcess curl;
     QElapsedTimer clock;
     clock.start();
     curl.start(QStringLiteral("curl"), arguments);
-    const bool ok = curl.waitForFinished(waitMs) && curl.exitCode() == 0;
+    bool ok = curl.waitForFinished(waitMs) && curl.exitCode() == 0;
+    for (int i = 0; ok && synced && i < copies; ++i) {
+        QFile copy(copyPath(i));
+        ok = copy.open(QIODevice::ReadWrite);
+        if (ok)
+            durable::syncFile(copy);
+    }
     const double elapsed = clock.nsecsElapsed() / 1e6;
     for (int i = 0; i < copies; ++i)
-        QFile::remove(QStringLiteral("%1/copy%2").arg(folder).arg(i));
+        QFile::remove(copyPath(i));
     return ok ? elapsed : -1;
 }
 
@@ -147,9 +196,11 @@ int main(int argc, char *argv[])
         QDeadlineTimer settled(waitMs);
         while ((fleet.linked() < count || room.members("main", target.venueName) < count) && !settled.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        untilHallsSettled(fleet);
 
         std::vector<double> ours;
         std::vector<double> curl;
+        std::vector<double> curlSynced;
         for (int round = 0; round < rounds; ++round) {
             const auto file = putForTopic(servers, token, target.topic, source, QStringLiteral("9%1.talk.pdf").arg(upload++));
             QElapsedTimer clock;
@@ -157,12 +208,19 @@ int main(int argc, char *argv[])
             announceTopicFile(servers, target.topic, file);
             ours.push_back(untilEveryHallHolds(fleet, file, clock));
             allGood = everyCopyEqualAndRemoved(fleet, file, sha256) && ours.back() >= 0 && allGood;
-            curl.push_back(curlCopies(*file.fullpath, count, work.path()));
-            allGood = curl.back() >= 0 && allGood;
+            curl.push_back(curlCopies(*file.fullpath, count, work.path(), false));
+            curlSynced.push_back(curlCopies(*file.fullpath, count, work.path(), true));
+            allGood = curl.back() >= 0 && curlSynced.back() >= 0 && allGood;
         }
         const auto hallsPeak = statusKilobytes("VmHWM:") - residentBefore;
-        std::printf("  N = %2d: Stavo %6.0f ms, curl %6.0f ms, ratio %.2f%s; halls' peak growth %lld MB, servers' peak %lld MB (load %s)\n", count,
-                    median(ours), median(curl), median(ours) / median(curl), count == 50 ? " (goal <= 1.3)" : "", hallsPeak / 1024,
+        std::printf("  N = %2d rounds (Stavo / curl / curl and sync, ms):", count);
+        for (int round = 0; round < rounds; ++round)
+            std::printf(" %.0f/%.0f/%.0f", ours[round], curl[round], curlSynced[round]);
+        std::printf("\n");
+        std::printf("  N = %2d: Stavo %6.0f ms, curl %6.0f ms, ratio %.2f%s; curl with its copies synced to the disk %6.0f ms, ratio %.2f\n", count,
+                    median(ours), median(curl), median(ours) / median(curl), count == 50 ? " (goal <= 1.3)" : "", median(curlSynced),
+                    median(ours) / median(curlSynced));
+        std::printf("         halls' peak growth %lld MB, servers' peak %lld MB (load %s)\n", hallsPeak / 1024,
                     statusKilobytes("VmHWM:", serverProcess) / 1024, loadAverage().constData());
 
         if (count == counts.last()) {
