@@ -4,6 +4,10 @@
 
 #include <QLocale>
 
+namespace {
+const QString separator = QStringLiteral(" · ");
+} // namespace
+
 template<typename T>
 void HallStatus::_set(T &member, T value)
 {
@@ -28,16 +32,22 @@ HallStatus::Verdict HallStatus::verdict() const
     return Verdict::Ready;
 }
 
-QString HallStatus::text() const
+QString HallStatus::verdictText() const
+{
+    const auto &texts = I18n::of();
+    switch (verdict()) {
+    case Verdict::Ready: return texts.hallStatusReady();
+    case Verdict::Working: return texts.hallStatusWorking();
+    case Verdict::NeedsAttention: return texts.hallStatusNeedsAttention();
+    }
+    return texts.hallStatusNeedsAttention();
+}
+
+QString HallStatus::detailsText() const
 {
     const auto &texts = I18n::of();
     const QLocale locale;
     QStringList parts;
-    switch (verdict()) {
-    case Verdict::Ready: parts << texts.hallStatusReady(); break;
-    case Verdict::Working: parts << texts.hallStatusWorking(); break;
-    case Verdict::NeedsAttention: parts << texts.hallStatusNeedsAttention(); break;
-    }
     const auto linkState = [&](bool up) { return up ? texts.hallStatusConnected() : texts.hallStatusNotConnected(); };
     parts << texts.hallStatusLinks(linkState(_links.main), linkState(_links.timer));
     if (!_programme.loadedAt)
@@ -54,5 +64,10 @@ QString HallStatus::text() const
         parts << texts.hallStatusDiskShort(locale.formattedDataSize(_disk.needed - _disk.free));
     else if (_disk.free >= 0)
         parts << texts.hallStatusFreeDisk(locale.formattedDataSize(_disk.free));
-    return parts.join(QStringLiteral(" · "));
+    return parts.join(separator);
+}
+
+QString HallStatus::text() const
+{
+    return verdictText() + separator + detailsText();
 }

@@ -54,7 +54,11 @@ public:
     // Needs attention when a link is down, only the offline programme is at hand, the disk is full
     // or a download keeps failing; working while the programme or files are still coming; else ready.
     Verdict verdict() const;
-    // The verdict and every piece, in the current language; also the strip's accessible name.
+    // The verdict in the current language, in a few words.
+    QString verdictText() const;
+    // Every piece (links, programme, files, disk) in the current language.
+    QString detailsText() const;
+    // The verdict and every piece; also the strip's accessible name.
     QString text() const;
 
 Q_SIGNALS:

@@ -54,11 +54,9 @@ HallStatusStrip::HallStatusStrip(const HallStatus *status, QWidget *parent)
 
 void HallStatusStrip::_show()
 {
-    const auto text = _status->text();
-    const auto separator = text.indexOf(QStringLiteral(" · "));
-    _verdict->setText(text.left(separator));
-    _details->setText(separator < 0 ? QString() : text.mid(separator + 3));
-    setAccessibleName(text);
+    _verdict->setText(_status->verdictText());
+    _details->setText(_status->detailsText());
+    setAccessibleName(_status->text());
     const auto colours = coloursOf(_status->verdict());
     setStyleSheet(QStringLiteral("#hallStatusStrip { background: %1; } #hallStatusStrip QLabel { color: %2; }")
                       .arg(QLatin1String(colours.background), QLatin1String(colours.text)));
