@@ -6,6 +6,7 @@
 #include "nv_async/unawaited.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QStorageInfo>
 #include <QTimer>
 
@@ -101,7 +102,10 @@ void HallDownloads::_pump()
 QCoro::Task<> HallDownloads::_fetch(QString tag)
 {
     const auto download = std::make_shared<Download>(_bus, _entries[tag].file, tag, _helper);
+    const QPointer<HallDownloads> self(this);
     const bool onDisk = co_await download->untilOnDisk();
+    if (!self) // the hall went meanwhile; the helper finished the transfer for nobody
+        co_return;
     if (const auto entry = _entries.find(tag); entry != _entries.end()) { // else it left the plan meanwhile
         entry->running = false;
         if (onDisk) {
