@@ -26,7 +26,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cstring>
 #include <iostream>
+#include <new>
 
 using namespace std::chrono_literals;
 
@@ -597,7 +599,9 @@ private Q_SLOTS:
 
         HallDownloads downloads(helper, locate<EventBus>(), quickRetries());
         downloads.setPlan({plan.first()});
-        QTRY_VERIFY_WITH_TIMEOUT(getsOf(broken) >= 3, transferWaitMs);
+        // The store logs a request before the hall hears its answer: waiting for the next attempt
+        // means every answer logged has been heard.
+        QTRY_VERIFY_WITH_TIMEOUT(getsOf(broken) >= 3 && downloads.files().failing, transferWaitMs);
         QCOMPARE(downloads.files().ready, 0);
         QCOMPARE(downloads.files().firstMissing, broken.name->section(QLatin1Char('/'), -1));
         QVERIFY(downloads.files().failing);
@@ -620,17 +624,40 @@ private Q_SLOTS:
         const auto size = qint64(getBody(*planned.file.fullpath, transferWaitMs).size());
         // The store announces the whole length and sends half: what a disk that fills up leaves.
         _servers->admin("objects/fault", {{"key", keyOf(planned.file)}, {"fault", {{"shortBody", true}}}});
+        clearRequestLog();
         const qint64 free = 1000;
         HallDownloads downloads(helper, locate<EventBus>(), quickRetries([free](const QString &) { return free; }));
         QSignalSpy full(&downloads, &HallDownloads::diskFull);
         downloads.setPlan({planned});
-        QTRY_VERIFY_WITH_TIMEOUT(getsOf(planned.file) >= 3, transferWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(getsOf(planned.file) >= 3 && downloads.files().failing, transferWaitMs);
         QCOMPARE(full.count(), 1);
         QCOMPARE(full[0][0].toLongLong(), size - free);
         QCOMPARE(downloads.disk().needed, size);
         QCOMPARE(downloads.disk().free, free);
         auto file = planned.file;
         QVERIFY(!QFile::exists(helper->getFileSavePath(file)));
+    }
+
+    void aHallThatGoesLeavesItsRunningDownloadBehind()
+    {
+        AppRegistry registry;
+        chooseEvent(QStringLiteral("DEMO2026"));
+        const auto helper = impatientHelper();
+        const auto planned = todaysPlan(QStringLiteral("DEMO2026")).first();
+        _servers->admin("objects/fault", {{"key", keyOf(planned.file)}, {"fault", {{"stall", true}}}});
+        // The hall's memory is overwritten once it is gone, as the allocator may do: the download's
+        // end must not reach into it.
+        alignas(HallDownloads) std::byte memory[sizeof(HallDownloads)];
+        auto *downloads = new (memory) HallDownloads(helper, locate<EventBus>(), quickRetries());
+        downloads->setPlan({planned});
+        QTRY_COMPARE_WITH_TIMEOUT(helper->downloadingCount(), 1, transferWaitMs);
+        downloads->~HallDownloads();
+        std::memset(memory, 0xff, sizeof memory);
+        // The stalled transfer gives up after the helper's half second.
+        QTRY_COMPARE_WITH_TIMEOUT(helper->downloadingCount(), 0, transferWaitMs);
+        QTest::qWait(100);
+        auto file = planned.file;
+        QVERIFY(!helper->isFileDownloaded(file));
     }
 
     void eventChangesRefreshTheRoot()

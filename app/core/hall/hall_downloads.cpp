@@ -6,8 +6,11 @@
 #include "nv_async/unawaited.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QStorageInfo>
 #include <QTimer>
+
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcHallDownloads, "HallDownloads")
 
@@ -42,6 +45,7 @@ void HallDownloads::setPlan(QList<PlannedFile> plan)
     _entries = std::move(entries);
     _order = std::move(order);
     _measureDisk();
+    _judgeDisk();
     Q_EMIT changed();
     _pump();
 }
@@ -98,24 +102,22 @@ void HallDownloads::_pump()
 QCoro::Task<> HallDownloads::_fetch(QString tag)
 {
     const auto download = std::make_shared<Download>(_bus, _entries[tag].file, tag, _helper);
+    const QPointer<HallDownloads> self(this);
     const bool onDisk = co_await download->untilOnDisk();
-    const auto entry = _entries.find(tag);
-    if (entry == _entries.end()) { // left the plan meanwhile
-        _pump();
+    if (!self) // the hall went meanwhile; the helper finished the transfer for nobody
         co_return;
+    if (const auto entry = _entries.find(tag); entry != _entries.end()) { // else it left the plan meanwhile
+        entry->running = false;
+        if (onDisk) {
+            entry->onDisk = true;
+            entry->retry->reset();
+        } else {
+            _failed(tag, download->totalBytes());
+        }
     }
-    entry->running = false;
-    if (onDisk) {
-        entry->onDisk = true;
-        entry->retry->reset();
-        _diskFullReported = false;
-        _disk.needed = 0;
-        _measureDisk();
-        Q_EMIT changed();
-        _pump();
-        co_return;
-    }
-    _failed(tag, download->totalBytes());
+    _measureDisk();
+    _judgeDisk();
+    Q_EMIT changed();
     _pump();
 }
 
@@ -123,6 +125,8 @@ void HallDownloads::_failed(const QString &tag, qint64 announced)
 {
     auto &entry = _entries[tag];
     entry.waiting = true;
+    if (announced > 0)
+        entry.announced = announced;
     const auto wait = entry.retry->nextWait();
     qCInfo(lcHallDownloads).noquote() << QStringLiteral("%1 failed %2 times; next attempt in %3 ms").arg(tag).arg(entry.retry->failures()).arg(wait.count());
     QTimer::singleShot(wait, this, [this, tag] {
@@ -132,15 +136,26 @@ void HallDownloads::_failed(const QString &tag, qint64 announced)
         it->waiting = false;
         _pump();
     });
+}
 
-    _measureDisk();
-    if (announced > 0 && _disk.free < announced) {
-        _disk.needed = announced;
-        if (!_diskFullReported) {
-            _diskFullReported = true;
-            qCWarning(lcHallDownloads).noquote() << QStringLiteral("disk full: %1 bytes free, %2 needed").arg(_disk.free).arg(announced);
-            Q_EMIT diskFull(announced - _disk.free);
-        }
+void HallDownloads::_judgeDisk()
+{
+    // Only while no transfer writes: a partial copy, removed once its transfer fails, would make
+    // the files beside it look as if they did not fit, and the disk full for the wrong file.
+    if (_helper->downloadingCount() > 0)
+        return;
+    qint64 needed = 0;
+    for (const auto &entry : std::as_const(_entries))
+        if (!entry.onDisk && entry.announced > _disk.free)
+            needed = std::max(needed, entry.announced);
+    _disk.needed = needed;
+    if (needed == 0) {
+        _diskFullReported = false;
+        return;
     }
-    Q_EMIT changed();
+    if (_diskFullReported)
+        return;
+    _diskFullReported = true;
+    qCWarning(lcHallDownloads).noquote() << QStringLiteral("disk full: %1 bytes free, %2 needed").arg(_disk.free).arg(needed);
+    Q_EMIT diskFull(needed - _disk.free);
 }

@@ -19,9 +19,10 @@ class EventBus;
 
 // Keeps every file of a hall's plan on disk: fetches them in the plan's order (the nearest session
 // first), a few at a time. A failed download is tried again after growing waits until it succeeds
-// or its file leaves the plan; a download that fails for want of space reports the full disk once,
-// with the space needed. Copies already on disk are counted, not fetched again, and only a finished
-// copy counts. Owned by the hall, which hands it a new plan whenever the programme changes.
+// or its file leaves the plan. A file larger than the free space, judged while no transfer writes,
+// makes the disk full: reported once, with the space needed, until no file is short of space any
+// more. Copies already on disk are counted, not fetched again, and only a finished copy counts.
+// Owned by the hall, which hands it a new plan whenever the programme changes.
 class HallDownloads : public QObject {
     Q_OBJECT
 
@@ -54,12 +55,15 @@ private:
         bool onDisk = false;
         bool running = false;
         bool waiting = false; // failed, and waits for its next attempt
+        qint64 announced = 0; // the length the store announced at the last attempt that heard one
         std::shared_ptr<RetrySchedule> retry;
     };
 
     void _pump();
     QCoro::Task<> _fetch(QString tag);
     void _failed(const QString &tag, qint64 announced);
+    // Sets the space needed from the files that failed, and reports a disk that became full.
+    void _judgeDisk();
     bool _onDisk(SessionFile file) const;
     void _measureDisk();
 
