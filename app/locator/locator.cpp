@@ -12,6 +12,7 @@
 #include "core/models/queries.h"
 #include "core/models/session.h"
 #include "core/models/topic.h"
+#include "core/hall/hall_start_page.h"
 #include "core/utilities/auth_helper.h"
 #include "core/utilities/current_sign_in.h"
 #include "core/utilities/download_file_helper.h"
@@ -29,6 +30,7 @@
 #include "nv_version_service/version_service.h"
 #include "ui/home_page/home_page.h"
 #include "ui/root/root_view_mdl.h"
+#include "ui/top_bar/top_menu.h"
 #include "plugin_api/documents_folder.h"
 #include "view_models.h"
 
@@ -201,9 +203,16 @@ QCoro::Task<> setupLocator()
             .chats = locate<ChatHelper>(),
         });
     });
-    // 21
-    co_await setup<RootLayoutPageHelper>(
-        [] { return std::make_shared<RootLayoutPageHelper>([] { return Page::of<HomePage>(QStringLiteral("home")); }); });
+    // 21 (a hall's computer starts in its session room; the lambda is built before its co_await)
+    std::function<std::shared_ptr<HallStartPage>()> startPage = [config] {
+        return std::make_shared<HallStartPage>(locate<AuthHelper>(), config,
+                                               HallStartPage::Pages{.home = [] { return Page::of<HomePage>(QStringLiteral("home")); },
+                                                                    .sessionRoom = [] { return menuPage(MenuPage::sessionRoom); }});
+    };
+    co_await setup<HallStartPage>(std::move(startPage));
+    co_await setup<RootLayoutPageHelper>([] {
+        return std::make_shared<RootLayoutPageHelper>([start = locate<HallStartPage>()] { return start->homePage(); });
+    });
     // 22
     co_await setup<TopBarHelper>([] { return std::make_shared<TopBarHelper>(locate<AuthHelper>(), locate<StavoHelper>()); });
     // 23

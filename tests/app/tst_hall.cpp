@@ -1,10 +1,12 @@
 // The parts of a hall that runs by itself, each on its own: which session it follows and when, the
-// waits between download attempts, the status verdict and its words, the status strip and the two
-// hall settings. STAVO_SCREENSHOT_DIR keeps a picture of the strip in each state and language.
+// waits between download attempts, the status verdict and its words, the status strip, the two
+// hall settings, where "home" leads. STAVO_SCREENSHOT_DIR keeps a picture of the strip in each state and language.
 
 #include "core/hall/hall_day_plan.h"
 #include "core/hall/hall_downloads.h"
 #include "core/hall/hall_keeper.h"
+#include "core/hall/hall_start_page.h"
+#include "core/utilities/auth_helper.h"
 #include "core/utilities/download_file_helper.h"
 #include "nv_app_config/app_config_service.h"
 #include "nv_event_bus/event_bus.h"
@@ -12,6 +14,7 @@
 #include "core/hall/programme_follower.h"
 #include "core/hall/retry_schedule.h"
 #include "i18n/i18n.h"
+#include "support/run_task.h"
 #include "support/screenshot.h"
 #include "ui/session_page/hall_setup_bar.h"
 #include "ui/session_page/hall_status_strip.h"
@@ -376,6 +379,51 @@ private Q_SLOTS:
         QCOMPARE(chosen[1][0].value<std::optional<QString>>(), std::nullopt);
         QCOMPARE(following.count(), 1);
         QCOMPARE(following[0][0].toBool(), true);
+    }
+
+    // Where "home" leads: a hall's computer goes to its session room once after each sign-in (the
+    // stored one at start, or a new one), every other time home.
+    void aHallsComputerStartsInItsSessionRoom_data()
+    {
+        QTest::addColumn<bool>("signedInAtStart");
+        QTest::addColumn<QString>("hall");  // empty: none
+        QTest::addColumn<QString>("steps"); // "home" asks for the page; "signIn", "signOut", "setHall"
+        QTest::addColumn<QString>("shown"); // the page of each "home"
+        QTest::newRow("a hall started signed in") << true << "v1" << "home home" << "sessionRoom home";
+        QTest::newRow("another computer") << true << "" << "home home" << "home home";
+        QTest::newRow("a hall signed in on the login screen") << false << "v1" << "home signIn home home" << "home sessionRoom home";
+        QTest::newRow("a hall signed out and in again") << true << "v1" << "home signOut home signIn home" << "sessionRoom home sessionRoom";
+        QTest::newRow("the hall set after the start") << true << "" << "home setHall home" << "home home";
+    }
+    void aHallsComputerStartsInItsSessionRoom()
+    {
+        QFETCH(bool, signedInAtStart);
+        QFETCH(QString, hall);
+        QFETCH(QString, steps);
+        QFETCH(QString, shown);
+        const auto event = QStringLiteral("DEMO2026");
+        auto config = std::make_shared<AppConfigService>(nullptr, nullptr, std::nullopt);
+        runTask(config->setEventId(event));
+        if (!hall.isEmpty())
+            runTask(config->setHallVenueId(event, hall));
+        auto auth = std::make_shared<AuthHelper>(AuthHelper::Services{});
+        if (signedInAtStart)
+            auth->setAccessToken(QStringLiteral("token"));
+        const auto page = [](const char *kind) { return [kind] { return Page{QString::fromLatin1(kind), {}}; }; };
+        HallStartPage start(auth, config, {page("home"), page("sessionRoom")});
+
+        QStringList pages;
+        for (const auto &step : steps.split(QLatin1Char(' '))) {
+            if (step == QStringLiteral("home"))
+                pages << start.homePage().kind;
+            else if (step == QStringLiteral("signIn"))
+                auth->setAccessToken(QStringLiteral("token"));
+            else if (step == QStringLiteral("signOut"))
+                auth->clean();
+            else if (step == QStringLiteral("setHall"))
+                runTask(config->setHallVenueId(event, QStringLiteral("v1")));
+        }
+        QCOMPARE(pages.join(QLatin1Char(' ')), shown);
     }
 };
 

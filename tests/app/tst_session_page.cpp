@@ -131,7 +131,9 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(keeper->status().verdict(), HallStatus::Verdict::Ready, linkWaitMs);
             QVERIFY2(keeper->status().files().total > 0, qPrintable(start));
             if (start == QStringLiteral("after a restart")) {
-                for (const auto &request : _servers->admin("requests").at("requests"))
+                // Held in a variable: a range over a member of the temporary answer would dangle.
+                const auto log = _servers->admin("requests");
+                for (const auto &request : log.at("requests"))
                     QVERIFY2(request.at("method") != "GET", request.dump().c_str());
             }
             model->leavePage();

@@ -12,8 +12,10 @@ elements are found by role and accessible name, never by position on screen.
 
 ROLE is an AT-SPI role name ("push button", "label", ...); NAME matches the whole accessible name,
 or, written "~text", any name containing text. --within NAME looks only inside the first showing
-element of that name (a card holding buttons named as those of the other cards). Each command waits up to --timeout seconds for the
-element and exits with 1 (and what it saw) when it does not appear.
+element of that name (a card holding buttons named as those of the other cards). --labelled matches
+NAME against the element's label (its labelled-by relation) instead: a combo box is named by the
+choice it shows and known by its label, as a screen reader announces it. Each command waits up to
+--timeout seconds for the element and exits with 1 (and what it saw) when it does not appear.
 """
 
 import argparse
@@ -41,16 +43,24 @@ def showing(node):
     return states.contains(pyatspi.STATE_SHOWING) and states.contains(pyatspi.STATE_VISIBLE)
 
 
-def matches(node, role, name):
+def labels(node):
+    texts = []
+    for relation in node.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+            texts += [relation.getTarget(i).name or "" for i in range(relation.getNTargets())]
+    return texts
+
+
+def matches(node, role, name, labelled=False):
     if role is not None and node.getRoleName() != role:
         return False
     if name is None:
         return True
-    text = node.name or ""
-    return name[1:] in text if name.startswith("~") else text == name
+    texts = labels(node) if labelled else [node.name or ""]
+    return any(name[1:] in text if name.startswith("~") else text == name for text in texts)
 
 
-def find_all(root, role, name):
+def find_all(root, role, name, labelled=False):
     found = []
 
     def walk(node):
@@ -59,7 +69,7 @@ def find_all(root, role, name):
         try:
             if not showing(node) and node.getRole() != pyatspi.ROLE_APPLICATION:
                 return
-            if matches(node, role, name):
+            if matches(node, role, name, labelled):
                 found.append(node)
             for child in node:
                 walk(child)
@@ -117,6 +127,7 @@ def main():
     parser.add_argument("--index", type=int, default=0)
     parser.add_argument("--gone", action="store_true")
     parser.add_argument("--within")
+    parser.add_argument("--labelled", action="store_true")
     options = parser.parse_args()
 
     deadline = time.monotonic() + options.timeout
@@ -140,12 +151,12 @@ def main():
         return 0
 
     if options.command == "wait" and options.gone:
-        if until(deadline, lambda: not find_all(app, options.role, options.name)):
+        if until(deadline, lambda: not find_all(app, options.role, options.name, options.labelled)):
             return 0
         print(f"{options.role} {options.name!r} is still showing", file=sys.stderr)
         return 1
 
-    nodes = until(deadline, lambda: (lambda n: n if len(n) > options.index else [])(find_all(app, options.role, options.name)))
+    nodes = until(deadline, lambda: (lambda n: n if len(n) > options.index else [])(find_all(app, options.role, options.name, options.labelled)))
     if not nodes:
         seen = sorted({node.name or "" for node in find_all(app, options.role, None)})
         print(f"no showing {options.role} {options.name!r}; showing: {seen}", file=sys.stderr)

@@ -90,6 +90,15 @@ public:
         _process.waitForFinished(5000);
     }
 
+    // Closes the window as its user does (the window manager's close, Alt+F4) and waits for the
+    // program to end; false when it did not.
+    bool close()
+    {
+        runProgram(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+        runProgram(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("alt+F4")});
+        return _process.waitForFinished(15000) && _process.exitStatus() == QProcess::NormalExit;
+    }
+
     qint64 pid() const { return _pid; }
 
     // An environment that reaches the program's session bus and its accessibility bus (named
