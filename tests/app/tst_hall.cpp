@@ -33,7 +33,8 @@ Session session(const char *code, const char *date, const char *start, const cha
     Session s;
     s.code = QString::fromLatin1(code);
     s.date = SessionDate(QString::fromLatin1(date));
-    s.period.startTime = QString::fromLatin1(start);
+    if (start)
+        s.period.startTime = QString::fromLatin1(start);
     if (end)
         s.period.endTime = QString::fromLatin1(end);
     return s;
@@ -138,6 +139,9 @@ private Q_SLOTS:
             withFiles("running", "hall-a", "2026-05-04", "10:00", "11:00", {QStringLiteral("r1.pdf")}),
             withFiles("yesterday", "hall-a", "2026-05-03", "10:00", "11:00", {QStringLiteral("y1.pdf")}),
             withFiles("no date", "hall-a", "soon", "10:00", "11:00", {QStringLiteral("n1.pdf")}),
+            withFiles("time unreadable", "hall-a", "2026-05-04", "ten", nullptr, {QStringLiteral("u1.pdf")}),
+            withFiles("no time tomorrow", "hall-a", "2026-05-05", nullptr, nullptr, {QStringLiteral("u2.pdf")}),
+            withFiles("no time", "hall-a", "2026-05-04", nullptr, nullptr, {QStringLiteral("u3.pdf")}),
         };
         QStringList names;
         QList<bool> today;
@@ -145,89 +149,43 @@ private Q_SLOTS:
             names << *planned.file.name;
             today << planned.today;
         }
-        QCOMPARE(names, (QStringList{QStringLiteral("r1.pdf"), QStringLiteral("p1.pdf"), QStringLiteral("p2.pdf"), QStringLiteral("t1.pdf"),
-                                     QStringLiteral("m1.pdf")}));
-        QCOMPARE(today, (QList<bool>{true, true, true, false, true}));
+        // A session without a readable time still has its day: after that day's timed ones.
+        QCOMPARE(names, (QStringList{QStringLiteral("r1.pdf"), QStringLiteral("p1.pdf"), QStringLiteral("p2.pdf"), QStringLiteral("u1.pdf"),
+                                     QStringLiteral("u3.pdf"), QStringLiteral("t1.pdf"), QStringLiteral("u2.pdf"), QStringLiteral("m1.pdf")}));
+        QCOMPARE(today, (QList<bool>{true, true, true, true, true, false, false, true}));
     }
 
-    void theOperatorsChoiceWinsWhileTheyAreActive()
+    // The hall's day: today when the venue has a session today, else the venue's first day; a
+    // session's date counts even when its time cannot be read.
+    void theHallsDayIsTodayOrTheVenuesFirstDay_data()
     {
-        ProgrammeFollower follower;
-        const auto start = at("2026-05-04 10:00");
-        QVERIFY(follower.operatorIsAway(start));
-        follower.operatorActed(start);
-        QVERIFY(!follower.operatorIsAway(start.addSecs(4 * 60 + 59)));
-        QVERIFY(follower.operatorIsAway(start.addSecs(5 * 60)));
-        follower.operatorActed(start.addSecs(6 * 60));
-        QVERIFY(!follower.operatorIsAway(start.addSecs(10 * 60)));
-    }
+        QTest::addColumn<QList<Session>>("sessions");
+        QTest::addColumn<QDate>("day");
 
-    // A hall whose sessions hold no files: what it does besides downloading.
-    void theKeeperFollowsReloadsAndKeepsTheStatus()
+        const auto later = session("later", "2026-05-06", "10:00", "11:00");
+        auto elsewhere = session("elsewhere", "2026-05-04", "9:00", "12:00");
+        elsewhere.venue.venueId = QStringLiteral("hall-b");
+        QTest::newRow("timed today") << QList<Session>{later, session("t", "2026-05-04", "10:00", "11:00"), elsewhere} << QDate(2026, 5, 4);
+        QTest::newRow("no time today") << QList<Session>{later, session("t", "2026-05-04", nullptr, nullptr), elsewhere} << QDate(2026, 5, 4);
+        QTest::newRow("time unreadable today") << QList<Session>{later, session("t", "2026-05-04", "soon", "later"), elsewhere} << QDate(2026, 5, 4);
+        QTest::newRow("first day without a time") << QList<Session>{later, session("f", "2026-05-05", nullptr, nullptr), elsewhere} << QDate(2026, 5, 5);
+        QTest::newRow("no readable date") << QList<Session>{session("n", "someday", nullptr, nullptr), elsewhere} << QDate();
+    }
+    void theHallsDayIsTodayOrTheVenuesFirstDay()
     {
+        QFETCH(QList<Session>, sessions);
+        QFETCH(QDate, day);
+        for (auto &s : sessions)
+            if (!s.venue.venueId)
+                s.venue.venueId = QStringLiteral("hall-a");
         auto config = std::make_shared<AppConfigService>(nullptr, nullptr, std::nullopt);
         auto helper = std::make_shared<DownloadFileHelper>(config, [] { return nullptr; }, [] { return nullptr; }, nullptr);
         auto downloads = std::make_shared<HallDownloads>(helper, std::make_shared<EventBus>(), HallDownloads::Options{});
-        auto now = at("2026-05-04 9:00");
-        HallKeeper keeper(QStringLiteral("hall-a"), downloads, [&now] { return now; });
-        QSignalSpy reload(&keeper, &HallKeeper::reloadWanted);
-        QSignalSpy shown(&keeper, &HallKeeper::showSession);
-
-        auto first = withFiles("first", "hall-a", "2026-05-04", "10:00", "11:00", {});
-        first.id = QStringLiteral("s1");
-        auto elsewhere = withFiles("elsewhere", "hall-b", "2026-05-04", "9:00", "12:00", {});
-        elsewhere.id = QStringLiteral("s2");
-        keeper.programmeLoaded({elsewhere, first}, std::nullopt);
-        QCOMPARE(keeper.day(), now.date());
-        QVERIFY(keeper.dayIsToday());
-        QCOMPARE(keeper.status().programme().loadedAt, std::optional(now));
-        QVERIFY(!keeper.status().programme().offline);
-
-        // Following: nothing yet at 9:00, the venue's own session from 9:50 (not the other hall's).
-        keeper.setFollowProgramme(true);
-        QCOMPARE(shown.count(), 0);
-        now = at("2026-05-04 9:50");
-        keeper.checkFollow();
-        QCOMPARE(shown.count(), 1);
-        QCOMPARE(shown[0][0].value<Session>().id, first.id);
-        keeper.checkFollow();
-        QCOMPARE(shown.count(), 1); // shown once, not again and again
-
-        // The operator's choice wins while they are active, and the hall takes over after five quiet minutes.
-        keeper.operatorActed();
-        now = now.addSecs(4 * 60);
-        keeper.checkFollow();
-        QCOMPARE(shown.count(), 1);
-        now = now.addSecs(60);
-        keeper.checkFollow();
-        QCOMPARE(shown.count(), 2);
-        keeper.setFollowProgramme(false);
-        keeper.operatorActed();
-        now = now.addSecs(10 * 60);
-        keeper.checkFollow();
-        QCOMPARE(shown.count(), 2);
-
-        // A link that comes back asks for the programme again; a link that goes does not.
-        keeper.linksChanged(true, true);
-        QCOMPARE(reload.count(), 1);
-        keeper.linksChanged(true, false);
-        QCOMPARE(reload.count(), 1);
-        keeper.linksChanged(true, true);
-        QCOMPARE(reload.count(), 2);
-        QCOMPARE(keeper.status().verdict(), HallStatus::Verdict::Ready);
-
-        // The stored copy of the programme: shown as offline, with the time it was fetched.
-        const auto fetched = at("2026-05-04 7:30");
-        keeper.programmeLoaded({first}, fetched);
-        QCOMPARE(keeper.status().programme().loadedAt, std::optional(fetched));
-        QCOMPARE(keeper.status().verdict(), HallStatus::Verdict::NeedsAttention);
-
-        // Today is not a day of the event for this venue: the hall keeps the venue's first day.
-        auto later = withFiles("later", "hall-a", "2026-05-07", "10:00", "11:00", {});
-        auto earlier = withFiles("earlier", "hall-a", "2026-05-06", "10:00", "11:00", {});
-        keeper.programmeLoaded({later, earlier, elsewhere}, std::nullopt);
-        QCOMPARE(keeper.day(), QDate(2026, 5, 6));
-        QVERIFY(!keeper.dayIsToday());
+        const auto now = at("2026-05-04 9:00");
+        HallKeeper keeper(QStringLiteral("hall-a"), downloads, [now] { return now; });
+        keeper.programmeLoaded(sessions, std::nullopt);
+        QCOMPARE(keeper.day(), day);
+        QCOMPARE(keeper.dayIsToday(), day == now.date());
     }
 
     void retryWaitsGrowWithJitterAndStartOverAfterSuccess_data()

@@ -29,10 +29,10 @@ void HallKeeper::programmeLoaded(const QList<Session> &sessions, std::optional<Q
         if (session.venue.venueId != _venueId)
             continue;
         _venueSessions << session;
-        if (const auto start = SessionTimes::start(session)) {
-            sessionToday = sessionToday || start->date() == now.date();
-            if (!firstDay.isValid() || start->date() < firstDay)
-                firstDay = start->date();
+        if (const auto day = SessionTimes::day(session)) {
+            sessionToday = sessionToday || *day == now.date();
+            if (!firstDay.isValid() || *day < firstDay)
+                firstDay = *day;
         }
     }
     _day = sessionToday ? now.date() : firstDay;

@@ -19,6 +19,14 @@ std::optional<QDateTime> at(const SessionDate &date, const std::optional<QString
 
 namespace SessionTimes {
 
+std::optional<QDate> day(const Session &session)
+{
+    if (!session.date.date)
+        return std::nullopt;
+    const auto parsed = QDate::fromString(*session.date.date, QStringLiteral("yyyy-MM-dd"));
+    return parsed.isValid() ? std::optional(parsed) : std::nullopt;
+}
+
 std::optional<QDateTime> start(const Session &session)
 {
     return at(session.date, session.period.startTime);

@@ -11,6 +11,9 @@
 // part is absent or does not parse.
 namespace SessionTimes {
 
+// The session's day alone, which a session without a readable time still has.
+std::optional<QDate> day(const Session &session);
+
 std::optional<QDateTime> start(const Session &session);
 std::optional<QDateTime> end(const Session &session);
 
