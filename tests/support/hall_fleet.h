@@ -31,10 +31,13 @@ public:
         std::shared_ptr<HeadlessHall> hall;
     };
 
-    HallFleet(int count, const QString &venueId, HallKeeper::Clock now, HallDownloads::Options options = {})
+    // `sessions` is the event API's by default.
+    HallFleet(int count, const QString &venueId, HallKeeper::Clock now, HallDownloads::Options options = {},
+              std::shared_ptr<Repo<Session, SessionQuery>> sessions = {})
     {
         const auto shared = locate<AppConfigService>();
-        auto sessions = std::make_shared<RepoService<Session, SessionQuery>>(locate<NetworkApiService<Session, SessionQuery>>());
+        if (!sessions)
+            sessions = std::make_shared<RepoService<Session, SessionQuery>>(locate<NetworkApiService<Session, SessionQuery>>());
         for (int i = 0; i < count; ++i) {
             Hall hall;
             hall.documents = std::make_unique<QTemporaryDir>();
@@ -58,7 +61,8 @@ public:
         }
     }
 
-    // Starts every hall at once; false when one fails or they are not all done in time.
+    // Starts every hall at once (a hall starts without its programme, and keeps trying to load it);
+    // false when one fails or they are not all done in time.
     bool startAll(int timeoutMs)
     {
         int done = 0;

@@ -30,6 +30,8 @@ HeadlessHall::HeadlessHall(Services services, QString venueId, HallDownloads::Op
     _topicUpdates = std::make_shared<TopicUpdates>(_programme, _mainLink, _downloads);
     _links = std::make_shared<SessionRoomLinks>(device, _services.accessTokens);
     _membership = std::make_shared<RoomMembership>(_mainLink, _links->timer(), _services.eventBus, device);
+    _firstLoadRetry = RetrySchedule(downloads.retry);
+    _firstLoadTimer.setSingleShot(true);
     auto hallDownloads = std::make_shared<HallDownloads>(_services.downloadFileHelper, _services.eventBus, std::move(downloads));
     _keeper = std::make_unique<HallKeeper>(std::move(venueId), std::move(hallDownloads), std::move(now));
 
@@ -38,6 +40,7 @@ HeadlessHall::HeadlessHall(Services services, QString venueId, HallDownloads::Op
     connect(_links.get(), &SessionRoomLinks::timerConnected, this, &HeadlessHall::_linksChanged);
     connect(_links.get(), &SessionRoomLinks::timerDisconnected, this, &HeadlessHall::_linksChanged);
     connect(_keeper.get(), &HallKeeper::reloadWanted, this, reloadLater);
+    connect(&_firstLoadTimer, &QTimer::timeout, this, reloadLater);
     connect(_topicUpdates.get(), &TopicUpdates::changed, this, &HeadlessHall::_programmeChanged);
 }
 
@@ -68,34 +71,53 @@ QCoro::Task<> HeadlessHall::start()
     _membership->follow();
     _topicUpdates->listen();
 
-    const auto programme = _programme;
-    co_await programme->load();
-    const auto venues = programme->allVenues();
-    const auto venue = std::find_if(venues.cbegin(), venues.cend(), [&](const SessionVenue &v) { return v.venueId == _keeper->venueId(); });
-    if (venue == venues.cend())
-        throw NvException(QStringLiteral("The programme has no venue ") + _keeper->venueId());
-    _membership->joinVenue(SessionProgramme::venueName(*venue));
-    _programmeChanged();
+    co_await reload();
 }
 
 QCoro::Task<> HeadlessHall::reload()
 {
     auto self = shared_from_this();
-    if (_reloading)
+    if (_reloading) {
+        _reloadAgain = true;
         co_return;
+    }
     _reloading = true;
+    do {
+        _reloadAgain = false;
+        co_await _load();
+    } while (_reloadAgain);
+    _reloading = false;
+}
+
+QCoro::Task<> HeadlessHall::_load()
+{
+    const auto programme = _programme;
     try {
-        const auto programme = _programme;
         co_await programme->load();
-        _programmeChanged();
     } catch (...) {
         qCWarning(lcHeadlessHall).noquote() << exceptionText(std::current_exception());
+        if (!_hadProgramme && !_firstLoadTimer.isActive())
+            _firstLoadTimer.start(_firstLoadRetry.nextWait());
+        co_return;
     }
-    _reloading = false;
+    _hadProgramme = true;
+    _firstLoadTimer.stop();
+    if (!_joined) {
+        const auto venues = programme->allVenues();
+        const auto venue = std::find_if(venues.cbegin(), venues.cend(), [&](const SessionVenue &v) { return v.venueId == _keeper->venueId(); });
+        if (venue != venues.cend()) {
+            _membership->joinVenue(SessionProgramme::venueName(*venue));
+            _joined = true;
+        } else {
+            qCWarning(lcHeadlessHall).noquote() << "the programme has no venue" << _keeper->venueId();
+        }
+    }
+    _programmeChanged();
 }
 
 void HeadlessHall::stop()
 {
+    _firstLoadTimer.stop();
     _membership->leave();
     _topicUpdates->stopListening();
     _links->closeTimer();

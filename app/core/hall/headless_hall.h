@@ -11,6 +11,7 @@
 #endif
 
 #include <QObject>
+#include <QTimer>
 
 #include <memory>
 
@@ -51,9 +52,12 @@ public:
     ~HeadlessHall() override;
 
     // Opens the links, loads the programme, joins the venue's rooms on both links and starts
-    // keeping the day. Fails when the programme can be had neither from the event API nor stored.
+    // keeping the day. A hall may come up before the network: when the programme can be had neither
+    // from the event API nor stored, it is tried again after growing waits (the downloads' limits)
+    // until it comes, and the rooms are joined then.
     QCoro::Task<> start();
-    // Loads the programme again; a failure keeps the one there is and is only logged.
+    // Loads the programme again, one load at a time: asked for during a load, it loads once more
+    // after it. A failure keeps the programme there is and is only logged.
     QCoro::Task<> reload();
     // Leaves the rooms and closes the links.
     void stop();
@@ -62,6 +66,7 @@ public:
     const SessionProgramme &programme() const { return *_programme; }
 
 private:
+    QCoro::Task<> _load();
     void _linksChanged();
     void _programmeChanged();
 
@@ -74,4 +79,10 @@ private:
     std::shared_ptr<RoomMembership> _membership;
     std::unique_ptr<HallKeeper> _keeper;
     bool _reloading = false;
+    bool _reloadAgain = false;
+    bool _joined = false;
+    bool _hadProgramme = false;
+    // Until the first programme: the waits between attempts, and the next attempt.
+    RetrySchedule _firstLoadRetry;
+    QTimer _firstLoadTimer;
 };
