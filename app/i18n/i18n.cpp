@@ -159,7 +159,7 @@ QString I18n::hallStatusConnected() const { return text("hallStatus__connected")
 QString I18n::hallStatusNotConnected() const { return text("hallStatus__notConnected"); }
 QString I18n::hallStatusProgrammeLoaded(const QString &time) const { return text("hallStatus__programmeLoaded").arg(time); }
 QString I18n::hallStatusProgrammeNotLoaded() const { return text("hallStatus__programmeNotLoaded"); }
-QString I18n::hallStatusFirstMissing(const QString &name) const { return text("hallStatus__firstMissing").arg(name); }
+QString I18n::hallStatusFirstMissing(const QString &filesReady, const QString &name) const { return text("hallStatus__firstMissing").arg(filesReady, name); }
 QString I18n::hallStatusFreeDisk(const QString &size) const { return text("hallStatus__freeDisk").arg(size); }
 QString I18n::hallStatusDiskShort(const QString &size) const { return text("hallStatus__diskShort").arg(size); }
 QString I18n::sessionPageThisComputerIsTheHall() const { return text("sessionPage__thisComputerIsTheHall"); }

@@ -67,7 +67,8 @@ public:
     QString hallStatusNotConnected() const;
     QString hallStatusProgrammeLoaded(const QString &time) const;
     QString hallStatusProgrammeNotLoaded() const;
-    QString hallStatusFirstMissing(const QString &name) const;
+    // The files ready (sessionPageFilesReady) followed by the first one missing.
+    QString hallStatusFirstMissing(const QString &filesReady, const QString &name) const;
     QString hallStatusFreeDisk(const QString &size) const;
     QString hallStatusDiskShort(const QString &size) const;
     QString sessionPageThisComputerIsTheHall() const;

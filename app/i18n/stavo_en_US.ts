@@ -240,8 +240,8 @@
         <translation>Programme not loaded yet</translation>
     </message>
     <message id="hallStatus__firstMissing">
-        <source>first missing: %1</source>
-        <translation>first missing: %1</translation>
+        <source>%1, first missing: %2</source>
+        <translation>%1, first missing: %2</translation>
     </message>
     <message id="hallStatus__freeDisk">
         <source>Free disk %1</source>

@@ -124,8 +124,8 @@
         <translation>日程尚未载入</translation>
     </message>
     <message id="hallStatus__firstMissing">
-        <source>first missing: %1</source>
-        <translation>首个缺少：%1</translation>
+        <source>%1, first missing: %2</source>
+        <translation>%1，首个缺少：%2</translation>
     </message>
     <message id="hallStatus__freeDisk">
         <source>Free disk %1</source>

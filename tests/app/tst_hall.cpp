@@ -302,9 +302,12 @@ private Q_SLOTS:
         HallStatusStrip strip(&status);
         HallSetupBar bar({SessionVenue{QStringLiteral("v1"), QStringLiteral("Hall A")}}, QStringLiteral("v1"), true);
         QVERIFY(status.text().contains(I18n::of().hallStatusNeedsAttention()));
-        QVERIFY(status.text().contains(I18n::of().hallStatusFirstMissing(QStringLiteral("keynote.pptx"))));
-        if (locale.language() == QLocale::Chinese)
+        QVERIFY(status.text().contains(I18n::of().hallStatusFirstMissing(I18n::of().sessionPageFilesReady(10, 12), QStringLiteral("keynote.pptx"))));
+        // Each language's own punctuation, none of it Latin in Chinese.
+        if (locale.language() == QLocale::Chinese) {
             QVERIFY(!status.text().contains(QStringLiteral("Needs attention")));
+            QVERIFY2(!status.text().contains(QLatin1Char(',')), qPrintable(status.text()));
+        }
         strip.resize(900, strip.sizeHint().height());
         bar.resize(600, bar.sizeHint().height());
         saveScreenshot(&strip, QStringLiteral("hall_status_strip_") + locale.name());

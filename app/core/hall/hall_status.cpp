@@ -58,7 +58,7 @@ QString HallStatus::detailsText() const
         parts << texts.hallStatusProgrammeLoaded(locale.toString(_programme.loadedAt->time(), QStringLiteral("HH:mm")));
     auto files = texts.sessionPageFilesReady(_files.ready, _files.total);
     if (_files.ready < _files.total && !_files.firstMissing.isEmpty())
-        files += QStringLiteral(", ") + texts.hallStatusFirstMissing(_files.firstMissing);
+        files = texts.hallStatusFirstMissing(files, _files.firstMissing);
     parts << files;
     if (_disk.free >= 0 && _disk.needed > _disk.free)
         parts << texts.hallStatusDiskShort(locale.formattedDataSize(_disk.needed - _disk.free));
