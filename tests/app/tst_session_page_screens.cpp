@@ -5,6 +5,7 @@
 #include "core/models/session.h"
 #include "core/utilities/download_file_helper.h"
 #include "dev_servers_test.h"
+#include "i18n/i18n.h"
 #include "session_room_fixture.h"
 #include "support/screenshot.h"
 #include "ui/message_box/message_box.h"
@@ -63,7 +64,14 @@ class TestSessionPageScreens : public DevServersTest {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { _servers->admin("fail", {{"path", "/sessions"}, {"status", 0}}); }
+    void cleanup()
+    {
+        _servers->admin("fail", {{"path", "/sessions"}, {"status", 0}});
+        // English again after a case in another language, even one that failed.
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        GeneratedLocalizationsDelegate::pick(english);
+        GeneratedLocalizationsDelegate::load(english);
+    }
 
     void texts_data()
     {
@@ -332,9 +340,20 @@ private Q_SLOTS:
     }
 
     // A computer set up as Hall A's hall opens on the hall's sessions with its status strip; the
-    // date grid offers the two hall settings.
+    // date grid offers the two hall settings. In every language.
+    void theHallsStripAndSettings_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("zh_CN") << QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China);
+        QTest::newRow("zh_TW") << QLocale(QLocale::Chinese, QLocale::TraditionalHanScript, QLocale::Taiwan);
+    }
     void theHallsStripAndSettings()
     {
+        QFETCH(QLocale, locale);
+        GeneratedLocalizationsDelegate::pick(locale);
+        GeneratedLocalizationsDelegate::load(locale);
+        const auto suffix = QLatin1Char('_') + locale.name();
         SessionRoom room(*_servers, QStringLiteral("DEMO2026"));
         runTask(locate<AppConfigService>()->setHallVenueId(QStringLiteral("DEMO2026"), QStringLiteral("v1")));
         {
@@ -344,15 +363,18 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(!page.model().isLoading() && page.mainArea() && page.mainArea()->kind() == QStringLiteral("sessions"), waitMs);
             QCOMPARE(page.model().selectedVenue()->venue, std::optional(QStringLiteral("Hall A")));
             QTRY_VERIFY_WITH_TIMEOUT(named<QWidget>(&page, QStringLiteral("hallStatusStrip")), waitMs);
-            QTRY_VERIFY_WITH_TIMEOUT(named<QWidget>(&page, QStringLiteral("hallStatusStrip"))->accessibleName().startsWith(QStringLiteral("Ready · ")), waitMs);
-            saveScreenshot(&page, QStringLiteral("session_page_hall_ready"));
+            const auto ready = I18n::of().hallStatusReady() + QStringLiteral(" · ");
+            QTRY_VERIFY_WITH_TIMEOUT(named<QWidget>(&page, QStringLiteral("hallStatusStrip"))->accessibleName().startsWith(ready), waitMs);
+            if (locale.language() == QLocale::Chinese)
+                QVERIFY(!named<QWidget>(&page, QStringLiteral("hallStatusStrip"))->accessibleName().contains(QStringLiteral("Ready")));
+            saveScreenshot(&page, QStringLiteral("session_page_hall_ready") + suffix);
 
             runTask(page.model().resetSelectedDate());
             QTRY_VERIFY_WITH_TIMEOUT(page.mainArea()->kind() == QStringLiteral("dates"), waitMs);
             auto *venue = named<QComboBox>(&page, QStringLiteral("hallVenue"));
             QVERIFY(venue);
             QCOMPARE(venue->currentText(), QStringLiteral("Hall A"));
-            saveScreenshot(&page, QStringLiteral("session_page_hall_settings"));
+            saveScreenshot(&page, QStringLiteral("session_page_hall_settings") + suffix);
         }
         runTask(locate<AppConfigService>()->setHallVenueId(QStringLiteral("DEMO2026"), std::nullopt));
     }
