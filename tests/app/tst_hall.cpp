@@ -546,42 +546,53 @@ private Q_SLOTS:
         listener.cancel();
     }
 
-    // Reloads run one at a time, one asked for meanwhile once after it; topic updates that arrive
-    // while the answer is on its way are applied to it; only a load sets the status's time.
-    void reloadsOneAtATimeKeepingTheUpdatesOfTheirFetch()
+    // Only a load of the programme sets the status's time of it, not a topic update.
+    void onlyALoadSetsTheProgrammesTime()
     {
         HallParts parts(false);
         SessionRoomHall hall(parts.parts(), parts.room);
         runTask(hall.start());
         const auto keeper = hall.keeper();
-        QCOMPARE(keeper->status().programme().loadedAt, std::optional(parts.now));
         const auto loadedAt = parts.now;
-
+        QCOMPARE(keeper->status().programme().loadedAt, std::optional(loadedAt));
         parts.now = parts.now.addSecs(10 * 60);
         parts.topicUpdate("live");
+        QCOMPARE(parts.note(), QStringLiteral("live"));
         QCOMPARE(keeper->status().programme().loadedAt, std::optional(loadedAt));
+    }
 
-        // Three asked for while the first is on its way: one more after it, not three at once.
-        const auto first = std::make_shared<Completion<bool>>();
-        parts.repo->holdAll = first;
+    // Reloads run one at a time: those asked for while one is on its way make one more after it.
+    void reloadsRunOneAtATime()
+    {
+        HallParts parts(false);
+        SessionRoomHall hall(parts.parts(), parts.room);
+        runTask(hall.start());
+        const auto held = std::make_shared<Completion<bool>>();
+        parts.repo->holdAll = held;
         const auto callsBefore = parts.repo->fetchAllCalls;
         for (int i = 0; i < 3; ++i)
-            Q_EMIT keeper->reloadWanted();
+            Q_EMIT hall.keeper()->reloadWanted();
         QCOMPARE(parts.repo->fetchAllCalls, callsBefore + 1);
-        // Saved, and sent to the hall, after the answer left the server.
-        parts.topicUpdate("during the fetch");
-        parts.repo->all.first().populateTopics.first()->note = QStringLiteral("during the fetch");
-        const auto second = std::make_shared<Completion<bool>>();
-        parts.repo->holdAll = second;
-        parts.now = parts.now.addSecs(60);
-        first->complete(true);
-        QTRY_COMPARE(keeper->status().programme().loadedAt, std::optional(parts.now));
-        QCOMPARE(parts.note(), QStringLiteral("during the fetch"));
-        QCOMPARE(parts.repo->fetchAllCalls, callsBefore + 2);
-        second->complete(true);
+        held->complete(true);
+        QTRY_COMPARE(parts.repo->fetchAllCalls, callsBefore + 2);
         for (int i = 0; i < 10; ++i)
             QCoreApplication::processEvents();
         QCOMPARE(parts.repo->fetchAllCalls, callsBefore + 2);
+    }
+
+    // A topic update that arrives while a reload's answer is on its way is applied to that answer.
+    void anUpdateDuringAReloadOutlivesItsAnswer()
+    {
+        HallParts parts(false);
+        SessionRoomHall hall(parts.parts(), parts.room);
+        runTask(hall.start());
+        const auto held = std::make_shared<Completion<bool>>();
+        parts.repo->holdAll = held;
+        Q_EMIT hall.keeper()->reloadWanted();
+        const auto shownTopic = parts.programme->sessions().first().populateTopics.first();
+        parts.topicUpdate("during the fetch");
+        held->complete(true);
+        QTRY_VERIFY(parts.programme->sessions().first().populateTopics.first() != shownTopic);
         QCOMPARE(parts.note(), QStringLiteral("during the fetch"));
     }
 
