@@ -6,6 +6,7 @@
 #include "core/models/queries.h"
 #include "core/models/session.h"
 #include "nv_async/completion.h"
+#include "nv_exception/nv_exception.h"
 #include "nv_repo/repo.h"
 
 #include <memory>
@@ -22,8 +23,24 @@ public:
     // the fetches after them answer `one`.
     QList<std::pair<Session, std::shared_ptr<Completion<bool>>>> answers;
     int fetchOneCalls = 0;
+    // The programme's fetches answer `all` as it is when asked, in copies of their own (as a
+    // server's answer); each held until `holdAll` (when set) is released, or failing with `allFails`.
+    std::shared_ptr<Completion<bool>> holdAll;
+    std::optional<QString> allFails;
+    int fetchAllCalls = 0;
 
-    QCoro::Task<std::vector<Session>> fetchAll(SessionQuery) override { co_return std::vector<Session>(all.begin(), all.end()); }
+    QCoro::Task<std::vector<Session>> fetchAll(SessionQuery) override
+    {
+        ++fetchAllCalls;
+        std::vector<Session> answer;
+        for (const auto &session : all)
+            answer.push_back(Session::read(session.toJson()));
+        if (const auto held = holdAll)
+            co_await *held;
+        if (allFails)
+            throw NvException(*allFails);
+        co_return answer;
+    }
     QCoro::Task<Session> fetchOne(std::optional<SessionQuery>, QString) override
     {
         const auto call = fetchOneCalls++;

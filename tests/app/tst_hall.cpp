@@ -13,6 +13,14 @@
 #include "core/hall/hall_status.h"
 #include "core/hall/programme_follower.h"
 #include "core/hall/retry_schedule.h"
+#include "core/hall/session_room_hall.h"
+#include "core/models/stavo.h"
+#include "core/session_room/session_programme.h"
+#include "core/session_room/session_room_links.h"
+#include "core/session_room/topic_updates.h"
+#include "core/utilities/session_downloads.h"
+#include "held_session_repo.h"
+#include "nv_socket_api/socket_helper.h"
 #include "i18n/i18n.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
@@ -20,9 +28,13 @@
 #include "ui/session_page/hall_status_strip.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cstring>
+#include <new>
 
 using namespace std::chrono_literals;
 
@@ -71,6 +83,66 @@ HallStatus::Programme loadedAt(const char *time, bool offline = false)
 {
     return {at(time), offline};
 }
+
+// The room as the hall sees it: it records what the hall asks and chooses the session asked for.
+struct RecordingRoom : SessionRoomHall::Room {
+    std::shared_ptr<SessionProgramme> programme;
+    QStringList asked;
+
+    QCoro::Task<> showVenueOnDate(SessionDate date, SessionVenue venue) override
+    {
+        asked << venue.venueId.value_or(QString()) + QStringLiteral(" on ") + date.date.value_or(QString());
+        co_return;
+    }
+    QCoro::Task<> selectSession(Session session) override
+    {
+        asked << session.id.value_or(QString());
+        programme->chooseSession(std::move(session));
+        co_return;
+    }
+};
+
+// The session room's parts a hall works with, real, over a programme the test holds: hall-a's
+// session "s1" runs from 10:00 to 11:00 on 2026-05-04, with one topic "t1".
+struct HallParts {
+    QDateTime now = at("2026-05-04 10:30");
+    std::shared_ptr<AppConfigService> config = std::make_shared<AppConfigService>(nullptr, nullptr, std::nullopt);
+    std::shared_ptr<DownloadFileHelper> files = std::make_shared<DownloadFileHelper>(config, [] { return nullptr; }, [] { return nullptr; }, nullptr);
+    std::shared_ptr<EventBus> bus = std::make_shared<EventBus>();
+    std::shared_ptr<HeldSessionRepo> repo = std::make_shared<HeldSessionRepo>();
+    std::shared_ptr<SessionProgramme> programme;
+    std::shared_ptr<TopicUpdates> topicUpdates;
+    std::shared_ptr<SessionRoomLinks> links = std::make_shared<SessionRoomLinks>([] { return std::optional<QString>(); }, nullptr);
+    RecordingRoom room;
+
+    explicit HallParts(bool follow)
+    {
+        runTask(config->setEventId(QStringLiteral("DEMO")));
+        runTask(config->setHallVenueId(QStringLiteral("DEMO"), QStringLiteral("hall-a")));
+        runTask(config->setFollowProgramme(follow));
+        auto stavo = std::make_shared<Stavo>();
+        stavo->id = QStringLiteral("stavo");
+        stavo->eventShortCode = QStringLiteral("DEMO");
+        auto running = withFiles("running", "hall-a", "2026-05-04", "10:00", "11:00", {});
+        running.id = QStringLiteral("s1");
+        running.populateTopics.first()->id = QStringLiteral("t1");
+        running.populateTopics.first()->note = QStringLiteral("as fetched");
+        repo->all = {running};
+        programme = std::make_shared<SessionProgramme>(SessionProgramme::Services{.sessionRepo = repo, .stavo = stavo, .programmeStore = {}});
+        topicUpdates = std::make_shared<TopicUpdates>(programme, nullptr, std::make_shared<SessionDownloads>(files, bus));
+        room.programme = programme;
+        runTask(programme->load());
+    }
+    SessionRoomHall::Parts parts()
+    {
+        return {config, files, bus, programme, topicUpdates, links, nullptr, [this] { return now; }};
+    }
+    void topicUpdate(const char *note)
+    {
+        topicUpdates->receive(Json{{"payload", Json::array({Json{{"sessionCode", "running"}, {"id", "t1"}, {"note", note}}})}});
+    }
+    QString note() const { return programme->sessions().first().populateTopics.first()->note.value_or(QString()); }
+};
 
 } // namespace
 
@@ -385,6 +457,116 @@ private Q_SLOTS:
                 runTask(config->setHallVenueId(event, QStringLiteral("v1")));
         }
         QCOMPARE(pages.join(QLatin1Char(' ')), shown);
+    }
+
+    // A hall just set up (or started while someone clicks) leaves the room to the operator for the
+    // quiet period before it follows the programme.
+    void aNewHallWaitsBeforeItFollows_data()
+    {
+        QTest::addColumn<int>("minutesLater");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("at once") << 0 << false;
+        QTest::newRow("four minutes later") << 4 << false;
+        QTest::newRow("five minutes later") << 5 << true;
+    }
+    void aNewHallWaitsBeforeItFollows()
+    {
+        QFETCH(int, minutesLater);
+        QFETCH(bool, shown);
+        auto config = std::make_shared<AppConfigService>(nullptr, nullptr, std::nullopt);
+        auto helper = std::make_shared<DownloadFileHelper>(config, [] { return nullptr; }, [] { return nullptr; }, nullptr);
+        auto downloads = std::make_shared<HallDownloads>(helper, std::make_shared<EventBus>(), HallDownloads::Options{});
+        auto now = at("2026-05-04 10:30");
+        HallKeeper keeper(QStringLiteral("hall-a"), downloads, [&now] { return now; });
+        QSignalSpy show(&keeper, &HallKeeper::showSession);
+        auto running = withFiles("running", "hall-a", "2026-05-04", "10:00", "11:00", {});
+        running.id = QStringLiteral("s1");
+        keeper.programmeLoaded({running}, std::nullopt);
+        keeper.setFollowProgramme(true);
+        now = now.addSecs(minutesLater * 60);
+        keeper.checkFollow();
+        QCOMPARE(show.count() > 0, shown);
+    }
+
+    // The bus outlives the session room: a hall that is gone hears no more of the main link.
+    void aHallThatIsGoneHearsNothingFromTheBus()
+    {
+        HallParts parts(false);
+        alignas(SessionRoomHall) std::byte place[sizeof(SessionRoomHall)];
+        auto *hall = new (place) SessionRoomHall(parts.parts(), parts.room);
+        runTask(hall->start());
+        QVERIFY(hall->keeper());
+        hall->~SessionRoomHall();
+        // What was the hall is garbage now: a handler left on the bus would follow it.
+        std::memset(place, 0xA5, sizeof place);
+        bool heard = false;
+        auto listener = parts.bus->on<SocketOnDisconnect>([&heard](const SocketOnDisconnect &) { heard = true; });
+        parts.bus->fire(SocketOnConnect{});
+        parts.bus->fire(SocketOnDisconnect{});
+        QTRY_VERIFY(heard);
+        listener.cancel();
+    }
+
+    // Only a load of the programme sets the status's time of it, not a topic update.
+    void onlyALoadSetsTheProgrammesTime()
+    {
+        HallParts parts(false);
+        SessionRoomHall hall(parts.parts(), parts.room);
+        runTask(hall.start());
+        const auto keeper = hall.keeper();
+        const auto loadedAt = parts.now;
+        QCOMPARE(keeper->status().programme().loadedAt, std::optional(loadedAt));
+        parts.now = parts.now.addSecs(10 * 60);
+        parts.topicUpdate("live");
+        QCOMPARE(parts.note(), QStringLiteral("live"));
+        QCOMPARE(keeper->status().programme().loadedAt, std::optional(loadedAt));
+    }
+
+    // Reloads run one at a time: those asked for while one is on its way make one more after it.
+    void reloadsRunOneAtATime()
+    {
+        HallParts parts(false);
+        SessionRoomHall hall(parts.parts(), parts.room);
+        runTask(hall.start());
+        const auto held = std::make_shared<Completion<bool>>();
+        parts.repo->holdAll = held;
+        const auto callsBefore = parts.repo->fetchAllCalls;
+        for (int i = 0; i < 3; ++i)
+            Q_EMIT hall.keeper()->reloadWanted();
+        QCOMPARE(parts.repo->fetchAllCalls, callsBefore + 1);
+        held->complete(true);
+        QTRY_COMPARE(parts.repo->fetchAllCalls, callsBefore + 2);
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(parts.repo->fetchAllCalls, callsBefore + 2);
+    }
+
+    // A topic update that arrives while a reload's answer is on its way is applied to that answer.
+    void anUpdateDuringAReloadOutlivesItsAnswer()
+    {
+        HallParts parts(false);
+        SessionRoomHall hall(parts.parts(), parts.room);
+        runTask(hall.start());
+        const auto held = std::make_shared<Completion<bool>>();
+        parts.repo->holdAll = held;
+        Q_EMIT hall.keeper()->reloadWanted();
+        const auto shownTopic = parts.programme->sessions().first().populateTopics.first();
+        parts.topicUpdate("during the fetch");
+        held->complete(true);
+        QTRY_VERIFY(parts.programme->sessions().first().populateTopics.first() != shownTopic);
+        QCOMPARE(parts.note(), QStringLiteral("during the fetch"));
+    }
+
+    // Following shows the session the way the operator would choose it: its venue on its date first.
+    void followingChoosesTheVenueOnTheDateThenTheSession()
+    {
+        HallParts parts(true);
+        SessionRoomHall hall(parts.parts(), parts.room);
+        runTask(hall.start());
+        parts.room.asked.clear();
+        parts.now = parts.now.addSecs(5 * 60);
+        hall.keeper()->checkFollow();
+        QTRY_COMPARE(parts.room.asked, (QStringList{QStringLiteral("hall-a on 2026-05-04"), QStringLiteral("s1")}));
     }
 };
 

@@ -5,6 +5,7 @@
 // in its test (tst_session_programme, tst_topic_updates, tst_room_membership, tst_timer_control,
 // tst_session_room_links).
 
+#include "core/models/session_times.h"
 #include "core/models/stavo.h"
 #include "core/utilities/download_file_helper.h"
 #include "core/utilities/programme_store.h"
@@ -317,6 +318,75 @@ private Q_SLOTS:
         const auto next = room.started();
         QVERIFY(!next->message());
         QCOMPARE(next->dates().size(), 3);
+    }
+
+    // A hall that follows the programme shows the session as the operator would choose it: its
+    // venue on its date, in the venue's rooms on both links, with that venue's sessions listed.
+    void followingTakesTheHallToTheSessionsVenue()
+    {
+        SessionRoom room(*_servers, QStringLiteral("DEMO2026"));
+        const auto config = locate<AppConfigService>();
+        runTask(config->setHallVenueId(QStringLiteral("DEMO2026"), QStringLiteral("v1")));
+        runTask(config->setFollowProgramme(true));
+        auto services = servicesWith(std::make_shared<RepoService<Session, SessionQuery>>(locate<NetworkApiService<Session, SessionQuery>>()));
+        QDateTime now(QDate(2026, 5, 4), QTime(6, 0));
+        services.clock = [&now] { return now; };
+        const auto model = std::make_shared<SessionPageViewMdl>(services);
+        runTask(model->init(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(room.members("main", QStringLiteral("Hall A")), 1, linkWaitMs);
+
+        // The operator looks at another venue on another day.
+        runTask(model->selectDate(*dateOf(model->dates(), QStringLiteral("2026-05-05"))), 10000);
+        runTask(model->selectVenue(venueNamed(model->venues(), QStringLiteral("Hall B"))), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(room.members("main", QStringLiteral("Hall B")) == 1 && room.members("main", QStringLiteral("Hall A")) == 0, linkWaitMs);
+
+        // Hall A's first session of the day begins, with nobody at the computer.
+        std::optional<Session> first;
+        for (const auto &session : model->sessions())
+            if (session.venue.venueId == QStringLiteral("v1") && session.date.date == QStringLiteral("2026-05-04")
+                && (!first || SessionTimes::start(session) < SessionTimes::start(*first)))
+                first = session;
+        QVERIFY(first && SessionTimes::start(*first));
+        now = *SessionTimes::start(*first);
+        model->hall().keeper()->checkFollow();
+        QTRY_VERIFY_WITH_TIMEOUT(model->selectedSession() && model->selectedSession()->id == first->id, linkWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(room.members("main", QStringLiteral("Hall A")) == 1 && room.members("timer", QStringLiteral("Hall A")) == 1, linkWaitMs);
+        QCOMPARE(room.members("main", QStringLiteral("Hall B")), 0);
+        QVERIFY(!model->filteredSessions().isEmpty());
+        for (const auto &session : model->filteredSessions())
+            QVERIFY(session.date.date == QStringLiteral("2026-05-04") && session.venue.venue == QStringLiteral("Hall A"));
+        model->leavePage();
+        runTask(config->setFollowProgramme(false));
+        runTask(config->setHallVenueId(QStringLiteral("DEMO2026"), std::nullopt));
+    }
+
+    // Power comes back before the network: a hall without its programme starts all the same, says
+    // so, and keeps asking until the programme comes; then it shows its venue on its day.
+    void aHallStartsWithoutItsProgrammeAndKeepsAsking()
+    {
+        SessionRoom room(*_servers, QStringLiteral("DEMO2026"));
+        const auto config = locate<AppConfigService>();
+        runTask(config->setHallVenueId(QStringLiteral("DEMO2026"), QStringLiteral("v1")));
+        _servers->admin("fail", {{"path", "/sessions"}, {"status", 503}, {"message", "Injected failure"}});
+        auto services = servicesWith(std::make_shared<RepoService<Session, SessionQuery>>(locate<NetworkApiService<Session, SessionQuery>>()));
+        services.clock = [] { return QDateTime(QDate(2026, 5, 4), QTime(7, 30)); };
+        const auto model = std::make_shared<SessionPageViewMdl>(services);
+        runTask(model->init(), 20000);
+        QVERIFY(model->message());
+        QCOMPARE(model->message()->status, MessageStatus::error);
+        QVERIFY(!model->isLoading());
+        const auto keeper = model->hall().keeper();
+        QVERIFY2(keeper, qPrintable(*model->message()->text));
+        QVERIFY(!keeper->status().programme().loadedAt);
+        QVERIFY(keeper->status().verdict() != HallStatus::Verdict::Ready);
+
+        _servers->admin("fail", {{"path", "/sessions"}, {"status", 0}});
+        QTRY_VERIFY_WITH_TIMEOUT(model->selectedVenue() && model->selectedVenue()->venue == QStringLiteral("Hall A"), 20000);
+        QCOMPARE(model->selectedDate()->date, std::optional(QStringLiteral("2026-05-04")));
+        QVERIFY(keeper->status().programme().loadedAt);
+        QTRY_VERIFY_WITH_TIMEOUT(room.members("main", QStringLiteral("Hall A")) == 1 && room.members("timer", QStringLiteral("Hall A")) == 1, linkWaitMs);
+        model->leavePage();
+        runTask(config->setHallVenueId(QStringLiteral("DEMO2026"), std::nullopt));
     }
 };
 

@@ -3,6 +3,11 @@
 // STAVO_SCREENSHOT_DIR keeps a picture of each.
 
 #include "core/models/session.h"
+#include "core/models/session_times.h"
+#include "core/utilities/programme_store.h"
+#include "nv_docstore_client/docstore_client.h"
+#include "nv_event_bus/event_bus.h"
+#include "nv_network_client/network_api_service.h"
 #include "core/utilities/download_file_helper.h"
 #include "dev_servers_test.h"
 #include "i18n/i18n.h"
@@ -392,6 +397,57 @@ private Q_SLOTS:
         QTRY_COMPARE(page.findChildren<SessionPageTile *>().size(), 3);
         saveScreenshot(&page, QStringLiteral("session_page_offline"));
         _servers->admin("fail", {{"path", "/sessions"}, {"status", 0}});
+    }
+
+    // A hall that follows the programme waits while the operator uses any window of the program
+    // (a combo box's list, a dialog), not only the session room's own widgets.
+    void anyWindowOfTheProgramCountsAsTheOperatorActing()
+    {
+        SessionRoom room(*_servers, QStringLiteral("DEMO2026"));
+        const auto config = locate<AppConfigService>();
+        runTask(config->setHallVenueId(QStringLiteral("DEMO2026"), QStringLiteral("v1")));
+        runTask(config->setFollowProgramme(true));
+        QDateTime now(QDate(2026, 5, 4), QTime(6, 0));
+        const auto model = std::make_shared<SessionPageViewMdl>(SessionPageViewMdl::Services{
+            .sessionRepo = std::make_shared<RepoService<Session, SessionQuery>>(locate<NetworkApiService<Session, SessionQuery>>()),
+            .config = config,
+            .stavo = locate<Stavo>(),
+            .mainLink = locate<SocketHelper>(),
+            .downloadFileHelper = locate<DownloadFileHelper>(),
+            .eventBus = locate<EventBus>(),
+            .launcher = locate<BrowserPlugin>(),
+            .programmeStore = locate<ProgrammeStore>(),
+            .chatService = locate<DocstoreClient<Chat, ChatQuery>>(),
+            .accessTokens = locate<AuthHelper>(),
+            .clock = [&now] { return now; },
+        });
+        {
+            SessionPage page(nullptr, model);
+            page.resize(1300, 700);
+            page.show();
+            QTRY_VERIFY_WITH_TIMEOUT(!model->isLoading() && model->hall().keeper() && model->selectedVenue(), waitMs);
+            QVERIFY(!model->selectedSession());
+            std::optional<QDateTime> first;
+            for (const auto &session : model->filteredSessions())
+                if (const auto start = SessionTimes::start(session); start && (!first || *start < *first))
+                    first = start;
+            QVERIFY(first);
+
+            // Hall A's first session begins while the operator clicks in a dialog of the program.
+            now = *first;
+            QWidget dialog;
+            auto *button = new QPushButton(QStringLiteral("OK"), &dialog);
+            dialog.show();
+            click(button);
+            model->hall().keeper()->checkFollow();
+            QVERIFY(!model->selectedSession());
+            // Five quiet minutes later the hall takes over.
+            now = now.addSecs(5 * 60);
+            model->hall().keeper()->checkFollow();
+            QTRY_VERIFY_WITH_TIMEOUT(model->selectedSession(), waitMs);
+        }
+        runTask(config->setFollowProgramme(false));
+        runTask(config->setHallVenueId(QStringLiteral("DEMO2026"), std::nullopt));
     }
 };
 

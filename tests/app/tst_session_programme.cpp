@@ -30,6 +30,33 @@ Session sessionAt(const QString &date, const QString &venue)
     return session;
 }
 
+// Three sessions over `repo`: "s1" and "s2" in Hall A on 2026-05-04, "s3" in Hall B on the next
+// day; "s1" has the topic "t1". Loaded, for a programme of the event "DEMO".
+std::shared_ptr<SessionProgramme> heldProgramme(const std::shared_ptr<HeldSessionRepo> &repo)
+{
+    auto s1 = sessionAt(QStringLiteral("2026-05-04"), QStringLiteral("Hall A"));
+    s1.id = QStringLiteral("s1");
+    auto topic = std::make_shared<PopulateTopic>();
+    topic->id = QStringLiteral("t1");
+    s1.populateTopics << topic;
+    auto s2 = sessionAt(QStringLiteral("2026-05-04"), QStringLiteral("Hall A"));
+    s2.id = QStringLiteral("s2");
+    s2.code = QStringLiteral("second");
+    auto s3 = sessionAt(QStringLiteral("2026-05-05"), QStringLiteral("Hall B"));
+    s3.id = QStringLiteral("s3");
+    repo->all = {s1, s2, s3};
+    locate<Stavo>()->id = QStringLiteral("stavo");
+    locate<Stavo>()->eventShortCode = QStringLiteral("DEMO");
+    const auto programme = SessionRoom::programme(repo);
+    runTask(programme->load());
+    return programme;
+}
+
+const Session &sessionWithId(const QList<Session> &sessions, const QString &id)
+{
+    return *std::find_if(sessions.cbegin(), sessions.cend(), [&](const Session &s) { return s.id == id; });
+}
+
 } // namespace
 
 class TestSessionProgramme : public DevServersTest {
@@ -239,6 +266,96 @@ private Q_SLOTS:
         QVERIFY(!programme->selectedSession());
         QVERIFY(!programme->selectedTopic());
         QCOMPARE(programme->filteredSessions().size(), 1);
+    }
+
+    // The choices a reload keeps are those made when its answer arrives, also during its fetch.
+    void aReloadKeepsTheChoicesMadeDuringItsFetch_data()
+    {
+        QTest::addColumn<QString>("before"); // the session chosen before the reload, or none
+        QTest::addColumn<QString>("during"); // the session chosen during its fetch, or none: cleared
+        QTest::newRow("chosen during the fetch") << QString() << QStringLiteral("s1");
+        QTest::newRow("another chosen during the fetch") << QStringLiteral("s1") << QStringLiteral("s2");
+        QTest::newRow("cleared during the fetch") << QStringLiteral("s1") << QString();
+    }
+    void aReloadKeepsTheChoicesMadeDuringItsFetch()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, during);
+        AppRegistry registry;
+        const auto repo = std::make_shared<HeldSessionRepo>();
+        const auto programme = heldProgramme(repo);
+        if (!before.isEmpty())
+            programme->chooseSession(sessionWithId(programme->sessions(), before));
+        // The organisers move a session meanwhile: the answer is a new programme.
+        repo->all.first().period.startTime = QStringLiteral("11:00");
+        repo->holdAll = std::make_shared<Completion<bool>>();
+        auto reload = programme->reloadKeepingChoices();
+        if (during.isEmpty())
+            programme->clearSession();
+        else
+            programme->chooseSession(sessionWithId(programme->sessions(), during));
+        repo->holdAll->complete(true);
+        runTask(std::move(reload));
+        QCOMPARE(programme->selectedSession() ? programme->selectedSession()->id.value_or(QString()) : QString(), during);
+        if (!during.isEmpty())
+            QCOMPARE(programme->selectedSession()->toJson(), sessionWithId(programme->sessions(), during).toJson());
+    }
+
+    // A reload that fails once a programme is shown keeps it, with the topic updates received since
+    // its fetch, rather than the stored copy; before any programme, the stored copy is taken.
+    void aFailedReloadKeepsTheProgrammeShown()
+    {
+        AppRegistry registry;
+        const auto repo = std::make_shared<HeldSessionRepo>();
+        const auto programme = heldProgramme(repo);
+        const auto topic = sessionWithId(programme->sessions(), QStringLiteral("s1")).populateTopics.first();
+        topic->note = QStringLiteral("live");
+        programme->markChanged();
+        repo->allFails = QStringLiteral("event API not reached");
+        QCOMPARE(failureOf(programme->reloadKeepingChoices()), QStringLiteral("Exception: event API not reached"));
+        QVERIFY(!programme->offlineSince());
+        QCOMPARE(sessionWithId(programme->sessions(), QStringLiteral("s1")).populateTopics.first()->note, std::optional(QStringLiteral("live")));
+        QCOMPARE(programme->sessions().size(), 3);
+
+        const auto starting = SessionRoom::programme(repo);
+        QCOMPARE(failureOf(starting->reloadKeepingChoices()), QString());
+        QVERIFY(starting->offlineSince());
+        QCOMPARE(starting->sessions().size(), 3);
+    }
+
+    // A reload whose answer equals the sessions shown leaves them (and the revision the screens
+    // build from) as they are.
+    void aReloadOfTheSameProgrammeChangesNothing_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("the same") << QString() << false;
+        QTest::newRow("a session moved") << QStringLiteral("moved") << true;
+        QTest::newRow("a note changed") << QStringLiteral("note") << true;
+        QTest::newRow("a session added") << QStringLiteral("added") << true;
+    }
+    void aReloadOfTheSameProgrammeChangesNothing()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, changed);
+        AppRegistry registry;
+        const auto repo = std::make_shared<HeldSessionRepo>();
+        const auto programme = heldProgramme(repo);
+        programme->chooseSession(sessionWithId(programme->sessions(), QStringLiteral("s1")));
+        programme->chooseTopic(programme->selectedSession()->populateTopics.first());
+        const auto revision = programme->revision();
+        const auto topic = programme->selectedTopic();
+        // The answers are copies of their own: changing the event API's sessions changes none shown.
+        if (change == QStringLiteral("moved"))
+            repo->all.first().period.startTime = QStringLiteral("11:00");
+        else if (change == QStringLiteral("note"))
+            repo->all.first().populateTopics.first()->note = QStringLiteral("new");
+        else if (change == QStringLiteral("added"))
+            repo->all << sessionAt(QStringLiteral("2026-05-06"), QStringLiteral("Hall C"));
+        runTask(programme->reloadKeepingChoices());
+        QCOMPARE(programme->revision() != revision, changed);
+        QCOMPARE(programme->selectedTopic() != topic, changed);
+        QCOMPARE(programme->selectedTopic()->id, std::optional(QStringLiteral("t1")));
     }
 };
 

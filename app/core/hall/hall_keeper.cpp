@@ -10,6 +10,7 @@ HallKeeper::HallKeeper(QString venueId, std::shared_ptr<HallDownloads> downloads
     , _venueId(std::move(venueId))
     , _downloads(std::move(downloads))
     , _now(now ? std::move(now) : Clock([] { return QDateTime::currentDateTime(); }))
+    , _follower(_now())
 {
     connect(_downloads.get(), &HallDownloads::changed, this, &HallKeeper::_updateFiles);
     _reloadTimer.setInterval(reloadEvery);
@@ -20,6 +21,12 @@ HallKeeper::HallKeeper(QString venueId, std::shared_ptr<HallDownloads> downloads
 }
 
 void HallKeeper::programmeLoaded(const QList<Session> &sessions, std::optional<QDateTime> offlineSince)
+{
+    _status.setProgramme({offlineSince ? offlineSince : std::optional(_now()), offlineSince.has_value()});
+    sessionsChanged(sessions);
+}
+
+void HallKeeper::sessionsChanged(const QList<Session> &sessions)
 {
     const auto now = _now();
     _venueSessions.clear();
@@ -36,7 +43,6 @@ void HallKeeper::programmeLoaded(const QList<Session> &sessions, std::optional<Q
         }
     }
     _day = sessionToday ? now.date() : firstDay;
-    _status.setProgramme({offlineSince ? offlineSince : std::optional(now), offlineSince.has_value()});
     // On another day than today the plan starts at that day's beginning.
     const auto from = _day.isValid() && _day != now.date() ? QDateTime(_day, QTime(0, 0)) : now;
     _downloads->setPlan(HallDayPlan::plan(_venueSessions, _venueId, from));

@@ -41,6 +41,8 @@ public:
 
     // The programme as fetched (or the stored copy, with the time it was fetched).
     void programmeLoaded(const QList<Session> &sessions, std::optional<QDateTime> offlineSince);
+    // The sessions changed without a load (a topic update): the status keeps its load time.
+    void sessionsChanged(const QList<Session> &sessions);
     // The links' states; a link that comes back asks for the programme again.
     void linksChanged(bool mainConnected, bool timerConnected);
     // The operator touched the session room: the hall leaves the choice to them for a while.

@@ -22,6 +22,13 @@ public:
     // runs and none starts within the lead time.
     static std::optional<qsizetype> sessionToShow(const QList<Session> &sessions, const QDateTime &now);
 
+    ProgrammeFollower() = default;
+    // Counts the operator as active at `since`: a hall set up while someone is at it waits first.
+    explicit ProgrammeFollower(const QDateTime &since)
+        : _lastAction(since)
+    {
+    }
+
     void operatorActed(const QDateTime &now) { _lastAction = now; }
     // True when nobody has acted for the quiet period (or ever).
     bool operatorIsAway(const QDateTime &now) const;

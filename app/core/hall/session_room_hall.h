@@ -2,13 +2,16 @@
 
 #include "core/models/session.h"
 #include "hall_keeper.h"
+#include "retry_schedule.h"
 #include "nv_event_bus/event_bus.h"
+#include "nv_json/json.h"
 
 #ifndef Q_MOC_RUN
 #include <QCoro/QCoroTask>
 #endif
 
 #include <QObject>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -52,8 +55,8 @@ public:
     SessionRoomHall(Parts parts, Room &room);
     ~SessionRoomHall() override;
 
-    // With the programme loaded: the hall of the stored setting, shown on its day (a note says so
-    // when that is not today).
+    // The hall of the stored setting, shown on its day (a note says so when that is not today).
+    // Without a programme yet the hall starts all the same and asks for it again until it comes.
     QCoro::Task<> start();
     // The operator sets the hall (or "none") and the follow switch; both are stored per event.
     QCoro::Task<> chooseVenue(std::optional<QString> venueId);
@@ -71,12 +74,19 @@ Q_SIGNALS:
     void changed();
     // A note for the operator: the day shown is not today.
     void note(const QString &text);
+    // The programme came after all: the start-up could not load it.
+    void programmeArrived();
 
 private:
     // The keeper follows the stored setting: made, replaced or gone.
     void _followSetting();
     QCoro::Task<> _showDay();
+    // One reload at a time; one asked for meanwhile runs once after it.
     QCoro::Task<> _reloadQuietly();
+    QCoro::Task<> _reloadOnce();
+    // Following: the session's venue on its date, then the session, as the operator would choose.
+    QCoro::Task<> _showSession(Session session);
+    void _retryLater();
     void _tellLinks();
     void _tellProgramme();
 
@@ -85,4 +95,11 @@ private:
     std::unique_ptr<HallKeeper> _keeper;
     EventBus::Subscription _mainLinkUp;
     EventBus::Subscription _mainLinkDown;
+    bool _reloading = false;
+    bool _reloadAgain = false;
+    // The topic updates applied during a reload: its answer may be older.
+    std::optional<QList<Json>> _updatesDuringReload;
+    // Until the first programme arrives.
+    RetrySchedule _retry;
+    QTimer _retryTimer;
 };

@@ -31,19 +31,28 @@ QString SessionProgramme::eventShortCode() const
 QCoro::Task<> SessionProgramme::load()
 {
     auto self = shared_from_this();
-    co_await _fetch();
-    SessionGrouping::_sortSessionsInPlace(_sessions);
-    _dates = SessionGrouping::_reduceUniqueDates(_sessions);
     ++_revision;
-    _filteredSessions = _sessions;
+    auto fetched = co_await _fetch(true);
+    SessionGrouping::_sortSessionsInPlace(fetched.sessions);
+    _take(std::move(fetched));
 }
 
 QCoro::Task<> SessionProgramme::reloadKeepingChoices()
 {
     auto self = shared_from_this();
+    // Before any programme was shown the stored one is better than none; after, a failed reload
+    // keeps what is shown (with the topic updates received since it was fetched).
+    auto fetched = co_await _fetch(!_loaded);
+    SessionGrouping::_sortSessionsInPlace(fetched.sessions);
+    if (_loaded && _sameSessions(fetched.sessions, _sessions)) {
+        // Nothing new: the screens keep what they built.
+        _offlineSince = fetched.offlineSince;
+        co_return;
+    }
+    // The choices as they are now: the operator (or the hall) may have chosen during the fetch.
     const auto session = _selectedSession ? _selectedSession->id : std::nullopt;
     const auto topic = _selectedTopic ? _selectedTopic->id : std::nullopt;
-    co_await load();
+    _take(std::move(fetched));
     if (_selectedDate)
         _venues = SessionGrouping::_getUniqueVenuesByDate(_sessions, _selectedDate);
     filter();
@@ -59,7 +68,27 @@ QCoro::Task<> SessionProgramme::reloadKeepingChoices()
             _selectedTopic = candidate;
 }
 
-QCoro::Task<> SessionProgramme::_fetch()
+bool SessionProgramme::_sameSessions(const QList<Session> &a, const QList<Session> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i].toJson() != b[i].toJson())
+            return false;
+    return true;
+}
+
+void SessionProgramme::_take(Fetched fetched)
+{
+    _sessions = std::move(fetched.sessions);
+    _offlineSince = fetched.offlineSince;
+    _dates = SessionGrouping::_reduceUniqueDates(_sessions);
+    ++_revision;
+    _filteredSessions = _sessions;
+    _loaded = true;
+}
+
+QCoro::Task<SessionProgramme::Fetched> SessionProgramme::_fetch(bool fallBackToStore)
 {
     auto self = shared_from_this();
     const auto repo = _services.sessionRepo;
@@ -67,30 +96,27 @@ QCoro::Task<> SessionProgramme::_fetch()
     SessionQuery query(eventShortCode());
     const auto eventCode = query.eventShortCode;
     std::vector<Session> fetched;
-    ++_revision;
     try {
         fetched = co_await repo->fetchAll(query);
     } catch (...) {
         const auto failure = std::current_exception();
         std::optional<ProgrammeStore::Programme> stored;
-        if (store)
+        if (store && fallBackToStore)
             stored = store->load(eventCode);
         if (!stored)
             std::rethrow_exception(failure);
         qCWarning(lcProgrammeLoad).noquote() << "event API not reached, the stored programme is shown:" << exceptionText(failure);
-        _sessions = stored->sessions;
-        _offlineSince = stored->fetchedAt;
-        co_return;
+        co_return Fetched{stored->sessions, stored->fetchedAt};
     }
-    _sessions = QList<Session>(fetched.begin(), fetched.end());
-    _offlineSince.reset();
+    Fetched answer{QList<Session>(fetched.begin(), fetched.end()), std::nullopt};
     if (store) {
         try {
-            store->save(eventCode, _sessions);
+            store->save(eventCode, answer.sessions);
         } catch (...) {
             qCWarning(lcProgrammeLoad).noquote() << "programme not stored:" << exceptionText(std::current_exception());
         }
     }
+    co_return answer;
 }
 
 QCoro::Task<Session> SessionProgramme::fetchSession(QString id)

@@ -48,9 +48,13 @@ public:
     // be reached; sorts them by date and shows them all. Fails without an event ("Stavo Invalid"),
     // or when the API fails and nothing is stored.
     QCoro::Task<> load();
-    // Loads again and keeps the choices: the date and venue as they are, the session and topic
-    // taken by identifier from the new programme (cleared when they are gone).
+    // Loads again and keeps the choices as they are when the answer arrives: the date and venue,
+    // the session and topic taken by identifier from the new programme (cleared when they are
+    // gone). An answer equal to the sessions shown changes nothing (not the revision either). Once a
+    // programme is shown, a failure keeps it and is thrown; before, the stored one is taken.
     QCoro::Task<> reloadKeepingChoices();
+    // Whether a programme (fetched or stored) is there.
+    bool isLoaded() const { return _loaded; }
     // One session as the event API has it now.
     QCoro::Task<Session> fetchSession(QString id);
 
@@ -107,7 +111,14 @@ public:
     const Tiles &venueTiles() const;
 
 private:
-    QCoro::Task<> _fetch();
+    struct Fetched {
+        QList<Session> sessions;
+        std::optional<QDateTime> offlineSince;
+    };
+    static bool _sameSessions(const QList<Session> &a, const QList<Session> &b);
+    // Fetches the sessions and stores them; on failure, the stored ones when allowed.
+    QCoro::Task<Fetched> _fetch(bool fallBackToStore);
+    void _take(Fetched fetched);
 
     Services _services;
     QList<Session> _sessions;
@@ -120,6 +131,7 @@ private:
     std::shared_ptr<PopulateTopic> _selectedTopic;
     std::optional<QDateTime> _offlineSince;
     quint64 _revision = 0;
+    bool _loaded = false;
     // The grids' tiles and what they were made from: the revision, and for venues the choice.
     mutable std::optional<std::pair<quint64, Tiles>> _dateTiles;
     mutable std::optional<std::pair<QStringList, Tiles>> _venueTiles;

@@ -53,6 +53,7 @@ void TopicUpdates::receive(const Json &message)
     try {
         if (const auto topic = apply(message)) {
             _download(*topic);
+            Q_EMIT applied(message);
             Q_EMIT changed();
         }
         return;

@@ -49,6 +49,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // A received update that changed a topic, as it came.
+    void applied(const Json &message);
     void failed(const QString &text);
 
 private:

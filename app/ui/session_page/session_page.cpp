@@ -42,7 +42,8 @@ bool SessionPage::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyPress:
     case QEvent::Wheel:
     case QEvent::TouchBegin:
-        if (auto *widget = qobject_cast<QWidget *>(watched); widget && (widget == this || isAncestorOf(widget)))
+        // Any window of the application counts (a combo box's list, a dialog), while the room is shown.
+        if (watched->isWidgetType() && isVisible())
             model().operatorActed();
         break;
     default:

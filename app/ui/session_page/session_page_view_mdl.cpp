@@ -56,6 +56,7 @@ SessionPageViewMdl::SessionPageViewMdl(Services services)
                                               *this);
     connect(_hall.get(), &SessionRoomHall::changed, this, &SessionPageViewMdl::notifyListeners);
     connect(_hall.get(), &SessionRoomHall::note, this, [this](const QString &text) { _showMessage(text, MessageStatus::tips); });
+    connect(_hall.get(), &SessionRoomHall::programmeArrived, this, [this] { _chat->setChatRooms(_programme->allVenues()); });
     _countdownTimer.setInterval(1000);
     connect(&_countdownTimer, &QTimer::timeout, this, [this] {
         --_countdown;
@@ -110,12 +111,25 @@ QCoro::Task<> SessionPageViewMdl::init()
         _countdown = startCountdown;
         _countdownTimer.start();
         const auto programme = _programme;
-        co_await programme->load();
+        std::exception_ptr notLoaded;
+        try {
+            co_await programme->load();
+        } catch (...) {
+            notLoaded = std::current_exception();
+        }
+        // A hall starts without its programme (no network yet at power-on) and keeps asking.
+        if (notLoaded && !_hall->venueId())
+            std::rethrow_exception(notLoaded);
         const auto helper = _services.downloadFileHelper;
         co_await helper->removeAllDownloadingFiles();
         _chat->setChatRooms(programme->allVenues());
         const auto hall = _hall.get();
         co_await hall->start();
+        if (notLoaded) {
+            const auto text = exceptionText(notLoaded);
+            qCWarning(lcSessionInit).noquote() << text;
+            _setErrorMessage(text);
+        }
     } catch (...) {
         const auto text = exceptionText(std::current_exception());
         qCWarning(lcSessionInit).noquote() << text;
