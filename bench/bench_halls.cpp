@@ -9,7 +9,6 @@
 
 #include "app/session_room_fixture.h"
 #include "bench_timing.h"
-#include "nv_docstore_client/durable_file.h"
 #include "process_memory.h"
 #include "support/file_sha256.h"
 #include "support/hall_fleet.h"
@@ -116,29 +115,39 @@ bool everyCopyEqualAndRemoved(HallFleet &fleet, const SessionFile &file, const Q
     return equal;
 }
 
+// Runs a program to its end while the event loop goes on: the halls in this process must keep
+// answering their servers' pings meanwhile. False unless it ends with 0.
+bool runWhileHallsRun(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
+    process.start(program, arguments);
+    loop.exec();
+    return process.state() == QProcess::NotRunning && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
 // curl fetching `copies` copies at once; with `synced`, the time includes writing every copy to
 // the disk as a hall does before it counts a copy (curl leaves them in the page cache).
 double curlCopies(const QString &address, int copies, const QString &folder, bool synced)
 {
     QStringList arguments{QStringLiteral("--silent"), QStringLiteral("--fail"), QStringLiteral("--parallel"), QStringLiteral("--parallel-immediate"),
                           QStringLiteral("--parallel-max"), QString::number(std::max(copies, 1))};
-    const auto copyPath = [&](int i) { return QStringLiteral("%1/copy%2").arg(folder).arg(i); };
-    for (int i = 0; i < copies; ++i)
-        arguments << QStringLiteral("-o") << copyPath(i) << address;
-    QProcess curl;
+    QStringList paths;
+    for (int i = 0; i < copies; ++i) {
+        paths << QStringLiteral("%1/copy%2").arg(folder).arg(i);
+        arguments << QStringLiteral("-o") << paths.last() << address;
+    }
     QElapsedTimer clock;
     clock.start();
-    curl.start(QStringLiteral("curl"), arguments);
-    bool ok = curl.waitForFinished(waitMs) && curl.exitCode() == 0;
-    for (int i = 0; ok && synced && i < copies; ++i) {
-        QFile copy(copyPath(i));
-        ok = copy.open(QIODevice::ReadWrite);
-        if (ok)
-            durable::syncFile(copy);
-    }
+    bool ok = runWhileHallsRun(QStringLiteral("curl"), arguments);
+    if (ok && synced)
+        ok = runWhileHallsRun(QStringLiteral("sync"), QStringList{QStringLiteral("--data")} + paths);
     const double elapsed = clock.nsecsElapsed() / 1e6;
-    for (int i = 0; i < copies; ++i)
-        QFile::remove(copyPath(i));
+    for (const auto &path : paths)
+        QFile::remove(path);
     return ok ? elapsed : -1;
 }
 
