@@ -58,7 +58,7 @@ public:
     // The hall of the stored setting, shown on its day (a note says so when that is not today).
     // Without a programme yet the hall starts all the same and asks for it again until it comes.
     QCoro::Task<> start();
-    // The operator sets the hall (or "none") and the follow switch; both are stored per event.
+    // The operator sets the hall (or "none"), stored per event, and the follow switch, one for the computer.
     QCoro::Task<> chooseVenue(std::optional<QString> venueId);
     QCoro::Task<> setFollowProgramme(bool on);
     // The operator touched the session room: a hall that follows the programme waits.

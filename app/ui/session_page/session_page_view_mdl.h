@@ -117,7 +117,7 @@ public:
     // Listens for topic updates on the main link, once.
     void socketOn() { _topicUpdates->listen(); }
 
-    // "This computer is the hall": the venue (or none) and "Follow the programme", stored per event.
+    // "This computer is the hall": the venue (or none), stored per event; "Follow the programme", one for the computer.
     QCoro::Task<> chooseHall(std::optional<QString> venueId) { return _hall->chooseVenue(std::move(venueId)); }
     QCoro::Task<> setFollowProgramme(bool on) { return _hall->setFollowProgramme(on); }
     const SessionRoomHall &hall() const { return *_hall; }
