@@ -12,6 +12,7 @@
 #include "process_memory.h"
 #include "support/file_sha256.h"
 #include "support/hall_fleet.h"
+#include "support/random_file.h"
 #include "support/topic_upload.h"
 
 #include <QApplication>
@@ -19,7 +20,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cstdio>
@@ -30,19 +30,6 @@ constexpr qint64 fileSize = 50 * 1024 * 1024;
 constexpr int rounds = 5;
 constexpr int waitMs = 600000;
 const QDateTime morning(QDate(2026, 5, 4), QTime(7, 30));
-
-QString randomFile(const QString &path, qint64 size)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    QByteArray block(1 << 20, Qt::Uninitialized);
-    for (qint64 written = 0; written < size; written += block.size()) {
-        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(block.data()), block.size() / 4);
-        file.write(block.left(int(std::min<qint64>(block.size(), size - written))));
-    }
-    return path;
-}
 
 // Waits until every hall has the finished copy of `file`; the milliseconds since `clock` started.
 // A copy is finished once it is renamed into place, so the wait looks for the file at its path

@@ -11,11 +11,11 @@
 #include "nv_event_bus/event_bus.h"
 #include "session_room_fixture.h"
 #include "support/file_sha256.h"
+#include "support/random_file.h"
 #include "support/topic_upload.h"
 
 #include <QDirIterator>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QStorageInfo>
 #include <QTemporaryDir>
@@ -30,20 +30,6 @@ constexpr int waitMs = 60000;
 const QDateTime morning(QDate(2026, 5, 4), QTime(7, 30));
 // Larger than the 8 MB the test is run with; the session's two sample files (3 MB each) fit.
 constexpr qint64 largeSize = 12 * 1024 * 1024 + 7;
-
-QString writtenFile(const QTemporaryDir &folder, const QString &name, qint64 size)
-{
-    QFile file(folder.filePath(name));
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    QByteArray block(1 << 16, Qt::Uninitialized);
-    for (qint64 written = 0; written < size; written += block.size()) {
-        for (auto &byte : block)
-            byte = char(QRandomGenerator::global()->generate());
-        file.write(block.left(int(std::min<qint64>(block.size(), size - written))));
-    }
-    return file.fileName();
-}
 
 // What a disk holds, taken while no transfer writes to it.
 struct DiskLook {
@@ -99,7 +85,7 @@ private Q_SLOTS:
         const auto topic = before->activePopulateTopics().first();
 
         QTemporaryDir uploads;
-        const auto large = writtenFile(uploads, QStringLiteral("large.pdf"), largeSize);
+        const auto large = randomFile(uploads.filePath(QStringLiteral("large.pdf")), largeSize);
         const auto largeFile = uploadToTopic(*_servers, _servers->accessToken(), {QStringLiteral("DEMO2026"), sessionCode, *topic->id, topic->files}, large,
                                              QStringLiteral("90.large.pdf"));
         const auto session = fetchSession();

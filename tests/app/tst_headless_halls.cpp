@@ -4,8 +4,10 @@
 // main socket server is down; every copy is checked byte for byte (SHA-256). Halls that start before
 // the programme can be had, and reloads asked for during one, on their own.
 
+#include "dev_servers_test.h"
 #include "session_room_fixture.h"
 #include "support/file_sha256.h"
+#include "support/random_file.h"
 #include "support/hall_fleet.h"
 #include "support/topic_upload.h"
 
@@ -22,20 +24,6 @@ constexpr int halls = 10;
 constexpr int waitMs = 60000;
 // The first day of the sample event, before its first session.
 const QDateTime morning(QDate(2026, 5, 4), QTime(7, 30));
-
-QString writtenFile(const QTemporaryDir &folder, const QString &name, qint64 size)
-{
-    QFile file(folder.filePath(name));
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    QByteArray block(1 << 16, Qt::Uninitialized);
-    for (qint64 written = 0; written < size; written += block.size()) {
-        for (auto &byte : block)
-            byte = char(QRandomGenerator::global()->generate());
-        file.write(block.left(int(std::min<qint64>(block.size(), size - written))));
-    }
-    return file.fileName();
-}
 
 // The event API's sessions, whose fetches fail while `failing` is set, and wait for `held` while it
 // is set (false fails them).
@@ -82,19 +70,10 @@ const HallDownloads::Options quickRetries{3, {std::chrono::milliseconds(200), st
 
 } // namespace
 
-class TestHeadlessHalls : public QObject {
+class TestHeadlessHalls : public DevServersTest {
     Q_OBJECT
 
-    std::unique_ptr<DevServers> _servers;
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        _servers = std::make_unique<DevServers>();
-        QVERIFY2(_servers->ready(), "the development servers did not start");
-    }
-    void cleanupTestCase() { _servers.reset(); }
-
     // At power-on the network may not be there yet: the halls start anyway, keep trying, and come
     // into their rooms with the day's files once the programme can be had.
     void hallsStartBeforeTheProgrammeCanBeHad()
@@ -174,7 +153,7 @@ private Q_SLOTS:
         QTemporaryDir uploads;
         const auto token = _servers->accessToken();
         TopicUpload target{QStringLiteral("DEMO2026"), *session->code, *topic->id, topic->files};
-        const auto first = writtenFile(uploads, QStringLiteral("first.pdf"), 3 * 1024 * 1024 + 17);
+        const auto first = randomFile(uploads.filePath(QStringLiteral("first.pdf")), 3 * 1024 * 1024 + 17);
         const auto firstFile = uploadToTopic(*_servers, token, target, first, QStringLiteral("90.first.pdf"));
         QTRY_COMPARE_WITH_TIMEOUT(fleet.holding(firstFile, fileSha256(first)), halls, waitMs);
 
@@ -184,7 +163,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(room.members("main", venueName), halls, waitMs);
 
         target.kept << firstFile;
-        const auto second = writtenFile(uploads, QStringLiteral("second.pdf"), 2 * 1024 * 1024 + 5);
+        const auto second = randomFile(uploads.filePath(QStringLiteral("second.pdf")), 2 * 1024 * 1024 + 5);
         const auto secondFile = uploadToTopic(*_servers, token, target, second, QStringLiteral("91.second.pdf"));
         QTRY_COMPARE_WITH_TIMEOUT(fleet.holding(secondFile, fileSha256(second)), halls, waitMs);
         QCOMPARE(fleet.holding(firstFile, fileSha256(first)), halls);
@@ -196,7 +175,7 @@ private Q_SLOTS:
         std::unique_ptr<QNetworkReply> restart(http.post(_servers->adminRequest("sockets/restart"), outage));
         QTRY_COMPARE_WITH_TIMEOUT(fleet.linked(), 0, waitMs);
         target.kept << secondFile;
-        const auto third = writtenFile(uploads, QStringLiteral("third.pdf"), 1024 * 1024 + 3);
+        const auto third = randomFile(uploads.filePath(QStringLiteral("third.pdf")), 1024 * 1024 + 3);
         const auto thirdFile = uploadToTopic(*_servers, token, target, third, QStringLiteral("92.third.pdf"));
         QVERIFY2(!restart->isFinished(), "the main socket server was back before the file was announced");
         QTRY_VERIFY_WITH_TIMEOUT(restart->isFinished(), waitMs);

@@ -4,20 +4,13 @@
 // day by itself and fetches every file of that day, one of them refused twice by the object store.
 // STAVO_SCREENSHOT_DIR keeps a picture of the room after the restart.
 
-#include "base_and_locator/locator.h"
 #include "core/models/session.h"
-#include "core/utilities/event_take_up.h"
-#include "locator/host_plugins_registration.h"
-#include "locator/locator.h"
-#include "nv_app_config/app_config_service.h"
-#include "nv_oauth/windows_oauth_helper.h"
-#include "plugins/secure_storage_plugin.h"
 #include "support/dev_servers.h"
-#include "support/fake_plugins.h"
 #include "support/file_sha256.h"
 #include "support/http_get.h"
 #include "support/run_task.h"
 #include "support/stavo_process.h"
+#include "support/stored_sign_in.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -51,28 +44,6 @@ class TestHallWindow : public QObject {
     std::unique_ptr<StavoProcess> _stavo;
 
     void screenshot(const QString &name) { _stavo->screenshot(QStringLiteral("hall_window_") + name); }
-
-    // The documents folder as a sign-in leaves it: the event taken up, its tokens in the keyring
-    // under the program's own service name.
-    void storeSignIn()
-    {
-        qputenv("STAVO_DOCUMENTS_DIR", _documents.path().toLocal8Bit());
-        FakeHost host;
-        auto plugins = host.plugins();
-        const auto keychain = std::make_shared<KeychainSecureStoragePlugin>(QStringLiteral("Stavo"));
-        plugins.secureStorage = keychain;
-        Locator::instance().reset();
-        registerHostPlugins(plugins);
-        runTask(setupLocator(), 15000);
-        const auto config = locate<AppConfigService>();
-        runTask(config->write(QStringLiteral("appBucketPrefix"), _servers->info["appBucketPrefix"]));
-        runTask(config->setEventId(QString::fromLatin1(eventCode)));
-        runTask(locate<EventTakeUp>()->takeUp(_servers->address("api") + QStringLiteral("/config/") + QLatin1String(eventCode)), 15000);
-        const auto tokens = _servers->signIn();
-        runTask(keychain->write(WindowsOAuthHelper::accessTokenKey, QString::fromStdString(tokens.value("access_token", std::string()))));
-        runTask(keychain->write(WindowsOAuthHelper::refreshTokenKey, QString::fromStdString(tokens.value("refresh_token", std::string()))));
-        Locator::instance().reset();
-    }
 
     // Every active file of the hall's sessions on its day, as the event API serves them, with the
     // stored objects' digests.
@@ -140,7 +111,7 @@ private Q_SLOTS:
         QVERIFY2(_servers->ready(), "the development servers did not start");
         readHallFiles();
         QVERIFY(_files.size() >= 10);
-        storeSignIn();
+        storeSignIn(*_servers, _documents.path(), QString::fromLatin1(eventCode));
         QVERIFY2(start(), "no window titled Stavo appeared");
     }
 

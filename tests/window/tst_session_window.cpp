@@ -4,19 +4,12 @@
 // default application (a recording opener of this test's own), the message over the page, the
 // three resets. STAVO_SCREENSHOT_DIR keeps a picture of each screen.
 
-#include "base_and_locator/locator.h"
-#include "core/utilities/event_take_up.h"
-#include "locator/host_plugins_registration.h"
-#include "locator/locator.h"
-#include "nv_app_config/app_config_service.h"
-#include "nv_oauth/windows_oauth_helper.h"
-#include "plugins/secure_storage_plugin.h"
 #include "support/dev_servers.h"
-#include "support/fake_plugins.h"
 #include "support/file_sha256.h"
 #include "support/http_get.h"
 #include "support/run_task.h"
 #include "support/stavo_process.h"
+#include "support/stored_sign_in.h"
 #include "support/test_desktop.h"
 
 #include <QDir>
@@ -74,28 +67,6 @@ class TestSessionWindow : public QObject {
                                     {QStringLiteral("application/pdf"), QStringLiteral("application/octet-stream"), QStringLiteral("inode/directory")}));
     }
 
-    // The documents folder as a sign-in leaves it: the large event taken up, its tokens in the
-    // keyring under the program's own service name.
-    void storeSignIn()
-    {
-        qputenv("STAVO_DOCUMENTS_DIR", _documents.path().toLocal8Bit());
-        FakeHost host;
-        auto plugins = host.plugins();
-        const auto keychain = std::make_shared<KeychainSecureStoragePlugin>(QStringLiteral("Stavo"));
-        plugins.secureStorage = keychain;
-        Locator::instance().reset();
-        registerHostPlugins(plugins);
-        runTask(setupLocator(), 15000);
-        const auto config = locate<AppConfigService>();
-        runTask(config->write(QStringLiteral("appBucketPrefix"), _servers->info["appBucketPrefix"]));
-        runTask(config->setEventId(QString::fromLatin1(eventCode)));
-        runTask(locate<EventTakeUp>()->takeUp(_servers->address("api") + QStringLiteral("/config/") + QLatin1String(eventCode)), 15000);
-        const auto tokens = _servers->signIn();
-        runTask(keychain->write(WindowsOAuthHelper::accessTokenKey, QString::fromStdString(tokens.value("access_token", std::string()))));
-        runTask(keychain->write(WindowsOAuthHelper::refreshTokenKey, QString::fromStdString(tokens.value("refresh_token", std::string()))));
-        Locator::instance().reset();
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -104,7 +75,7 @@ private Q_SLOTS:
         _servers = std::make_unique<DevServers>();
         QVERIFY2(_servers->ready(), "the development servers did not start");
         installRecordingOpener();
-        storeSignIn();
+        storeSignIn(*_servers, _documents.path(), QString::fromLatin1(eventCode));
 
         auto environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("STAVO_DOCUMENTS_DIR"), _documents.path());
