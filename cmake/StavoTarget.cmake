@@ -1,5 +1,5 @@
 # Compile settings shared by every target of the project.
-function(stavo_target_defaults target)
+function(stavo_compile_settings target)
   if(MSVC)
     target_compile_options(${target} PRIVATE /W4)
   else()
@@ -14,6 +14,25 @@ function(stavo_target_defaults target)
   if(STAVO_ASAN OR STAVO_FUZZ)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# Every target of the project: its compile settings, the precompiled headers it will share
+# (cmake/StavoPrecompiledHeaders.cmake), and, for a library, one compile of several of its sources
+# at a time (STAVO_UNITY_BUILD): the headers they share are read once per batch.
+option(STAVO_UNITY_BUILD "Compile the libraries' sources in batches" ON)
+function(stavo_target_defaults target)
+  stavo_compile_settings(${target})
+  set_property(GLOBAL APPEND PROPERTY STAVO_PCH_TARGETS ${target})
+  get_target_property(type ${target} TYPE)
+  if(STAVO_UNITY_BUILD AND type MATCHES "^(STATIC|SHARED)_LIBRARY$")
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
+    # In a batch every source is an included file, so GCC holds it to the rule for headers: a
+    # coroutine frame holding a logging macro's local "uses the anonymous namespace". Compiled on its
+    # own (STAVO_UNITY_BUILD=OFF) each source is still checked.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()
 

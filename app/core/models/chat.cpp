@@ -4,7 +4,7 @@
 #include "record_fields.h"
 
 namespace {
-const std::initializer_list<RecordField<Chat>> fields = {
+const std::initializer_list<RecordField<Chat>> chatFields = {
     {"id", &Chat::id},
     {"from", &Chat::from},
     {"content", &Chat::content},
@@ -35,13 +35,13 @@ Chat Chat::fromJsonNew(const Json &json)
 
 void Chat::fromJson(const Json &json)
 {
-    readAllOrNothing(*this, [&](Chat &next) { readFields(next, jsonFields::asObject(json, "chat"), fields); });
+    readAllOrNothing(*this, [&](Chat &next) { readFields(next, jsonFields::asObject(json, "chat"), chatFields); });
 }
 
 Json Chat::toJson() const
 {
     Json map = Json::object();
-    writeFields(*this, map, fields);
+    writeFields(*this, map, chatFields);
     return map;
 }
 

@@ -4,7 +4,7 @@
 
 namespace {
 // The fields between the speaker and the files, in their JSON order.
-const std::initializer_list<RecordField<PopulateTopic>> fields = {
+const std::initializer_list<RecordField<PopulateTopic>> populateTopicFields = {
     {"active", &PopulateTopic::active},
     {"newVersion", &PopulateTopic::newVersion},
     {"sessionId", &PopulateTopic::sessionId},
@@ -41,7 +41,7 @@ void PopulateTopic::fromJson(const Json &json)
                 delegate.fromJson(*speaker);
                 next.speaker = delegate;
             }
-            readFields(next, map, fields);
+            readFields(next, map, populateTopicFields);
             if (const auto *files = jsonFields::list(map, "files"))
                 next.files = SessionFile::deserialiseFiles(*files);
             next.allowRecord = jsonFields::boolean(map, "allowRecord");
@@ -56,7 +56,7 @@ Json PopulateTopic::toJson() const
     map["id"] = jsonFields::write(id);
     map["_id"] = jsonFields::write(id);
     map["speaker"] = speaker ? speaker->toJson() : Json();
-    writeFields(*this, map, fields);
+    writeFields(*this, map, populateTopicFields);
     map["files"] = SessionFile::writeList(files);
     map["allowRecord"] = jsonFields::write(allowRecord);
     map["consent"] = jsonFields::write(consent);

@@ -3,7 +3,7 @@
 #include "record_fields.h"
 
 namespace {
-const std::initializer_list<RecordField<StavoEndpoint>> fields = {
+const std::initializer_list<RecordField<StavoEndpoint>> endpointFields = {
     {"authorizationUrl", &StavoEndpoint::authorizationUrl},
     {"eventRegistrationUrl", &StavoEndpoint::eventRegistrationUrl},
     {"exportUrl", &StavoEndpoint::exportUrl},
@@ -24,12 +24,12 @@ const std::initializer_list<RecordField<StavoEndpoint>> fields = {
 
 void StavoEndpoint::fromJson(const Json &json)
 {
-    readAllOrNothing(*this, [&](StavoEndpoint &next) { readFields(next, jsonFields::asObject(json, "endpoint"), fields); });
+    readAllOrNothing(*this, [&](StavoEndpoint &next) { readFields(next, jsonFields::asObject(json, "endpoint"), endpointFields); });
 }
 
 Json StavoEndpoint::toJson() const
 {
     Json map = Json::object();
-    writeFields(*this, map, fields);
+    writeFields(*this, map, endpointFields);
     return map;
 }

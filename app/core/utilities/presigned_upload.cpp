@@ -48,7 +48,7 @@ QString shortened(const QByteArray &body)
 }
 
 template<typename Enum>
-QString keyOf(Enum value)
+QString enumKey(Enum value)
 {
     return QString::fromLatin1(QMetaEnum::fromType<Enum>().valueToKey(static_cast<int>(value)));
 }
@@ -124,7 +124,7 @@ public:
                 _end(Outcome::answered);
                 return;
             }
-            _socketError = keyOf(error);
+            _socketError = enumKey(error);
             _end(Outcome::connectionFailed);
         });
         connect(socket, &QTcpSocket::disconnected, this, [this] {
@@ -134,7 +134,7 @@ public:
             if (_answer.step() == HttpAnswerReader::Step::done)
                 _end(Outcome::answered);
             else {
-                _socketError = keyOf(QAbstractSocket::RemoteHostClosedError);
+                _socketError = enumKey(QAbstractSocket::RemoteHostClosedError);
                 _end(Outcome::connectionFailed);
             }
         });
