@@ -597,11 +597,13 @@ private Q_SLOTS:
         _servers->admin("objects/fault", {{"key", keyOf(broken)}, {"fault", {{"status", 503}}}});
         clearRequestLog();
 
-        HallDownloads downloads(helper, locate<EventBus>(), quickRetries());
+        // Waits of a fifth of a second and more: a look at the store's log runs the event loop, and on
+        // a busy machine shorter waits ended inside every look, so the hall was never seen waiting.
+        HallDownloads downloads(helper, locate<EventBus>(), {2, {200ms, 1000ms, 0.2}, {}});
         downloads.setPlan({plan.first()});
         // The store logs a request before the hall hears its answer: waiting for the next attempt
         // means every answer logged has been heard.
-        QTRY_VERIFY_WITH_TIMEOUT(getsOf(broken) >= 3 && downloads.files().failing, transferWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(downloads.files().failing && getsOf(broken) >= 3, transferWaitMs);
         QCOMPARE(downloads.files().ready, 0);
         QCOMPARE(downloads.files().firstMissing, broken.name->section(QLatin1Char('/'), -1));
         QVERIFY(downloads.files().failing);
