@@ -44,3 +44,9 @@ function(stavo_package name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
   stavo_target_defaults(${name})
 endfunction()
+
+# The targets of the calling folder (tests, benchmarks) carry line tables only (file and line in a
+# backtrace), not full debug information: a third less compile time.
+macro(stavo_line_tables_only)
+  add_compile_options($<$<AND:$<CXX_COMPILER_ID:GNU,Clang>,$<CONFIG:RelWithDebInfo,Debug>>:-g1>)
+endmacro()
